@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Developer entry point.
+#   tools/dev.sh run   install dependencies, build, start the client
+#   tools/dev.sh test  install dependencies, build, run every test (plus the
+#                      sanitizer build when PALVENT_SANITIZE_RUN=1 or CI=true)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(
+  build-essential cmake pkg-config ca-certificates
+  libwxgtk3.2-dev libprotobuf-dev protobuf-compiler libssl-dev openssl
+  portaudio19-dev libvorbis-dev libogg-dev zlib1g-dev
+  libgtest-dev googletest
+  xvfb xauth x11-apps fonts-dejavu-core
+  tidy libxml2-utils sox vorbis-tools ncurses-bin imagemagick
+)
+
+install_deps() {
+  if [ "$(id -u)" != 0 ]; then
+    echo "dev.sh: not root, skipping package installation" >&2
+    return 0
+  fi
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {  # build DIR [cmake args...]
+  local dir=$1; shift
+  cmake -S "$top" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+run_tests() {  # run_tests DIR
+  local dir=$1
+  # Headless tests straight; GUI tests (label gui) on a virtual display.
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" -LE gui)
+  if (cd "$dir" && ctest -N -L gui | grep -q "Total Tests: [1-9]"); then
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui)
+  fi
+}
+
+case "${1:-}" in
+  run)
+    install_deps
+    build "$top/build"
+    shift
+    exec "$top/tools/play.sh" "$@"
+    ;;
+  test)
+    install_deps
+    build "$top/build"
+    run_tests "$top/build"
+    if [ "${CI:-}" = true ] || [ "${PALVENT_SANITIZE_RUN:-}" = 1 ]; then
+      build "$top/build-asan" -DPALVENT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+      ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$top/build-asan"
+    fi
+    ;;
+  *)
+    echo "usage: tools/dev.sh run|test" >&2
+    exit 2
+    ;;
+esac
