@@ -3,6 +3,7 @@
 #include "net/vesk_server_socket_writeable.h"
 
 #include "core/library_code_notify.h"
+#include "core/log.h"
 #include "net/net_clock.h"
 #include "net/peer_trust.h"
 #include "net/socket_errors.h"
@@ -50,7 +51,8 @@ void vesk_server_socket_writeable::set_server_name(const char *host) {
 int vesk_server_socket_writeable::write(const char *) { return 0; }
 
 void vesk_server_socket_writeable::report_connection_accepted() {
-    library_code_notifyf(NOTIFY_DEBUG, SOURCE_VESK_SERVER_SOCKET, "Connection accepted from '%s' on port %d.",
+    if (log_level > 2)
+        library_code_notifyf(NOTIFY_DEBUG, SOURCE_VESK_SERVER_SOCKET, "Connection accepted from '%s' on port %d.",
                          peer_address_text, accept_port);
 }
 
@@ -527,7 +529,8 @@ void vesk_server_socket_writeable::close_delayed(const char *reason) {
 }
 
 void vesk_server_socket_writeable::transport_failed(const char *reason) {
-    library_code_notifyf(NOTIFY_DEBUG, SOURCE_VESK_SERVER_SOCKET, "transport_failed('%s') on '%s'.",
+    if (log_level > 2)
+        library_code_notifyf(NOTIFY_DEBUG, SOURCE_VESK_SERVER_SOCKET, "transport_failed('%s') on '%s'.",
                          reason ? reason : "", peer_address_text);
     if (close_guard)
         return;
