@@ -102,7 +102,8 @@ test_server::test_server(SSL_CTX *ctx, int port) : context(ctx) {
 }
 
 test_server::~test_server() {
-    listener->close();
+    if (socket_world_contains(listener))
+        listener->close();
     for (recording_socket *s : accepted)
         if (socket_world_contains(s))
             s->transport_failed("test end");
