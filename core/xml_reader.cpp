@@ -16,6 +16,11 @@ void pwarn(const char *text) { library_code_notify(text, NOTIFY_PWARN, SOURCE_VE
 // Declarations and comments ("<?...?>", "<!-- ... -->") carry no settings.
 int is_markup_note(const char *tag) { return tag[0] == '?' || tag[0] == '!'; }
 
+int is_empty_element(const char *tag) {
+    size_t length = std::strlen(tag);
+    return length > 0 && tag[length - 1] == '/';
+}
+
 void decode_entities(char *text) {
     char *out = text;
     for (char *in = text; *in;) {
@@ -178,6 +183,8 @@ int vesk_xml_reader::read_tag(char *dest, int size) {
         sanity("Error in vesk_xml_reader::read_tag(), dest is too small?");
         return 0;
     }
+    if (close_self_closed())
+        return 0;
     for (;;) {
         if (!skip_to_open_bracket(0))
             return 0;
@@ -197,9 +204,24 @@ int vesk_xml_reader::read_tag(char *dest, int size) {
             pop_stack_entry(dest);
             return 0;
         }
+        size_t length = std::strlen(dest);
+        if (length > 0 && dest[length - 1] == '/') {
+            // "<name/>", as tools that re-indent the files write empty values.
+            dest[length - 1] = 0;
+            self_closed = 1;
+        }
         stack.push(dest);
         return 1;
     }
+}
+
+// Closes an empty element read by the last read_tag; 1 when there was one.
+int vesk_xml_reader::close_self_closed() {
+    if (!self_closed)
+        return 0;
+    self_closed = 0;
+    stack.pop(nullptr);
+    return 1;
 }
 
 void vesk_xml_reader::pop_stack_entry(const char *closing) {
@@ -248,7 +270,8 @@ int vesk_xml_reader::finish_value_element() {
         pop_stack_entry(tag);
         return 1;
     }
-    stack.push(tag);
+    if (!is_empty_element(tag))
+        stack.push(tag);
     skip_until_depth(element_depth - 1, "read_data");
     return 0;
 }
@@ -276,7 +299,7 @@ void vesk_xml_reader::skip_until_depth(size_t depth_left, const char *caller) {
             continue;
         if (tag[0] == '/')
             pop_stack_entry(tag);
-        else
+        else if (!is_empty_element(tag))
             stack.push(tag);
     }
 }
@@ -290,6 +313,10 @@ int vesk_xml_reader::read_data(char *dest, int size) {
         sanity("Error in vesk_xml_reader::read_data(char[]), dest is too small?");
         return 0;
     }
+    if (close_self_closed()) {
+        dest[0] = 0;
+        return 1;
+    }
     int ok = read_block(dest, size, 0);
     int closed = finish_value_element();
     return ok && closed;
@@ -300,6 +327,8 @@ int vesk_xml_reader::read_data(int *out) {
         sanity("Error in vesk_xml_reader::read_data(int), NULL dest?");
         return 0;
     }
+    if (close_self_closed())
+        return 0;
     char text[100];
     int ok = read_block(text, sizeof text, 0);
     int value = 0;
@@ -322,6 +351,8 @@ void vesk_xml_reader::skip_data() {
                "data.");
         return;
     }
+    if (close_self_closed())
+        return;
     skip_until_depth(stack.depth() - 1, "skip_data");
 }
 

@@ -42,6 +42,11 @@ class vesk_xml_reader {
     int hit_eof = 0;
     // The last bracket consumed was '<': the next bytes are a tag's text.
     int inside_tag = 0;
+    // The tag just read was an empty element ("<name/>"): it is open on the
+    // stack but has no value, no children and no closing tag to read.
+    int self_closed = 0;
+
+    int close_self_closed();
 
     int skip_to_open_bracket(int report_closing);
     int finish_value_element();
