@@ -2,7 +2,11 @@
 
 #include "net/peer_trust.h"
 #include "net/socket_errors.h"
+#include "net/ssl_context.h"
 #include "net/vesk_server_socket.h"
+
+#include <cstring>
+#include <unistd.h>
 
 #include <netinet/in.h>
 #include <string>
@@ -209,4 +213,96 @@ TEST_F(NetTest, RecursiveCloseFromInsideACloseReactionIsDropped) {
     s->close_delayed("outer");
     EXPECT_TRUE(s->transport_failures.empty());
     EXPECT_EQ(s->close_time, manual_net_clock::now + 10);
+}
+
+TEST_F(NetTest, DecryptedBytesWaitingInTlsAreReadWithoutSocketReadiness) {
+    test_server server(server_context());
+    recording_socket *client = connect_client(server.port(), 1);
+    ASSERT_EQ(client->connected_count, 1);
+    ASSERT_TRUE(tick_until([&] { return server.last() && server.last()->state == SOCKET_STATE_CONNECTED; }));
+    // One record of 5000 bytes, taken 100 bytes a tick: after the first read
+    // the rest sits decrypted inside TLS and the descriptor is not readable.
+    client->read_limit = 100;
+    std::string reply = pattern_bytes(5000, 13);
+    server.last()->queue(reply);
+    ASSERT_TRUE(tick_until([&] { return client->received.size() == reply.size(); }, 500));
+    EXPECT_TRUE(client->received == reply);
+}
+
+TEST(SocketBuffer, FatalTlsErrorIsAFailureNotZeroBytesWritten) {
+    ASSERT_EQ(init_ssl(), 1);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const char garbage[] = "HTTP/1.0 400 Bad Request\r\n\r\n";
+    ASSERT_EQ(write(pair[1], garbage, sizeof garbage - 1), (ssize_t)(sizeof garbage - 1));
+    SSL *ssl = SSL_new(vesk_ssl_client_context());
+    SSL_set_fd(ssl, pair[0]);
+    SSL_set_connect_state(ssl);
+    vesk_network_socket socket;
+    socket.fd = pair[0];
+    vesk_socket_buffer *b = socket_buffer_get();
+    std::memcpy(b->data, "0123456789", 10);
+    b->length = 10;
+    EXPECT_EQ(b->try_write(ssl, socket), -1);
+    EXPECT_EQ(b->sent, 0);
+    socket_buffer_put(b);
+    SSL_free(ssl);
+    socket.close();
+    close(pair[1]);
+}
+
+TEST(SocketBuffer, PartialPlainWriteKeepsTheRestForLater) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair), 0);
+    vesk_network_socket socket;
+    socket.fd = pair[0];
+    std::string all;
+    int results[3] = {0, 0, 0};
+    // Fill the pair until a buffer is only partly taken.
+    for (int i = 0; i < 1000; ++i) {
+        vesk_socket_buffer *b = socket_buffer_get();
+        std::string chunk = pattern_bytes(30000, i);
+        std::memcpy(b->data, chunk.data(), chunk.size());
+        b->length = (uint16_t)chunk.size();
+        int r = b->try_write(nullptr, socket);
+        results[r + 1]++;
+        if (r == 1) {
+            all += chunk;
+            // Drain the peer, then the rest goes at the next attempt.
+            std::string got;
+            char scrap[65536];
+            ssize_t n;
+            while ((n = read(pair[1], scrap, sizeof scrap)) > 0)
+                got.append(scrap, n);
+            EXPECT_EQ(b->try_write(nullptr, socket), 0);
+            while ((n = read(pair[1], scrap, sizeof scrap)) > 0)
+                got.append(scrap, n);
+            EXPECT_TRUE(got == all);
+            socket_buffer_put(b);
+            break;
+        }
+        all += chunk;
+        socket_buffer_put(b);
+    }
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[2], 1);
+    socket.close();
+    close(pair[1]);
+}
+
+TEST_F(NetTest, OneReadableMomentTakesEveryRecordThatHasArrived) {
+    test_server server(server_context());
+    recording_socket *client = connect_client(server.port(), 1);
+    ASSERT_EQ(client->connected_count, 1);
+    ASSERT_TRUE(tick_until([&] { return server.last() && server.last()->state == SOCKET_STATE_CONNECTED; }));
+    recording_socket *peer = server.last();
+    client->read_limit = 0; // hold back while the peer sends
+    std::string reply = pattern_bytes(100000, 17);
+    peer->queue(reply);
+    ASSERT_TRUE(tick_until([&] { return peer->unsent() == 0 && peer->requeued == nullptr; }));
+    usleep(50000);
+    client->read_limit = 256 * 1024;
+    read_sockets();
+    EXPECT_EQ(client->received.size(), reply.size());
+    EXPECT_TRUE(client->received == reply);
 }

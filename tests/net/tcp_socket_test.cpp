@@ -149,3 +149,20 @@ TEST_F(TcpSocket, PinnedKeyMismatchRefusesTheConnection) {
     EXPECT_EQ(s.trust_failure, peer_trust_key_changed);
     EXPECT_EQ(s.descriptor.fd, -1);
 }
+
+TEST_F(TcpSocket, ConnectThatNothingAnswersTimesOut) {
+    // A listener whose accept queue is full drops further connection
+    // attempts, so the third connect gets no answer at all.
+    silent_listener full;
+    listen(full.fd, 0);
+    vesk_tcp_socket filler[2];
+    for (vesk_tcp_socket &f : filler)
+        f.start_nonblocking_connect(loopback(), full.port, 200);
+    vesk_tcp_socket s;
+    EXPECT_EQ(s.start_nonblocking_connect(loopback(), full.port, 300), -1);
+    EXPECT_EQ(s.last_error, SOCKET_ERROR_TIMEOUT);
+    EXPECT_EQ(s.state, vesk_tcp_socket::STATE_UNCONNECTED);
+    EXPECT_EQ(s.descriptor.fd, -1);
+    for (vesk_tcp_socket &f : filler)
+        f.close();
+}
