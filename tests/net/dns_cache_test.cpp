@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <dirent.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -69,6 +71,20 @@ int fake_resolve(const char *, sockaddr_in *out) {
         return 0;
     out->sin_addr.s_addr = htonl(fake->next_address);
     return 1;
+}
+
+bool thread_named(const std::string &name) {
+    DIR *tasks = opendir("/proc/self/task");
+    bool found = false;
+    while (dirent *e = tasks ? readdir(tasks) : nullptr) {
+        std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            found = true;
+    }
+    if (tasks)
+        closedir(tasks);
+    return found;
 }
 
 uint32_t host_order(const sockaddr_in &a) { return ntohl(a.sin_addr.s_addr); }
@@ -137,6 +153,7 @@ TEST_F(DnsCache, FirstLookupBlocksLaterOnesUseTheCacheWhileRefreshing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(calls(), 2);
     EXPECT_EQ(dns_lookups_running(), 1);
+    EXPECT_TRUE(thread_named("dns lookup"));
 
     // Third lookup during the refresh: still the cached address, and no
     // second refresh of the same entry.

@@ -4,6 +4,7 @@
 #include "net/vesk_server_socket.h"
 
 #include <string>
+#include <sys/socket.h>
 
 namespace {
 
@@ -92,4 +93,25 @@ TEST_F(WorldTest, ManySocketsArePolledBeyondSixtyFour) {
                 return true;
         return false;
     }));
+}
+
+TEST_F(WorldTest, ErrorConditionInTheWritePollIsAWriteSelectException) {
+    manual_net_clock clock;
+    test_server server(nullptr);
+    recording_socket *client = connect_client(server.port(), 0);
+    ASSERT_EQ(client->connected_count, 1);
+    ASSERT_TRUE(tick_until([&] { return server.last() != nullptr; }));
+    recording_socket *peer = server.last();
+    peer->read_limit = 0;
+    // The client is closing (so no longer read) with output the peer never
+    // takes; then the peer resets the connection.
+    client->queue(pattern_bytes(16 << 20, 21));
+    client->close_delayed("quit");
+    ASSERT_TRUE(tick_until([&] { return client->requeued != nullptr; }));
+    linger hard{1, 0};
+    setsockopt(peer->descriptor.fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    peer->descriptor.close();
+    peer->transport_failed("test reset");
+    ASSERT_TRUE(tick_until([&] { return !client->transport_failures.empty(); }));
+    EXPECT_EQ(client->transport_failures[0], "write select exception");
 }
