@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -219,4 +220,29 @@ TEST_F(DnsCache, NamesAreComparedExactly) {
     EXPECT_EQ(dns_cache_lookup("Case.test", &a), 0);
     EXPECT_EQ(dns_cache_lookup("case.test", &a), 3);
     EXPECT_EQ(dns_cache_lookup(nullptr, &a), 2);
+}
+
+TEST(DottedQuad, AgreesWithInetPtonOnRandomTexts) {
+    // inet_pton takes exactly four decimal parts without leading zeros;
+    // every text it takes must be a dotted quad here with the same address.
+    std::mt19937 random(12345);
+    const char alphabet[] = "0123456789.";
+    int agreed = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        int length = 1 + random() % 16;
+        for (int k = 0; k < length; ++k)
+            text += alphabet[random() % 11];
+        in_addr oracle;
+        bool pton = inet_pton(AF_INET, text.c_str(), &oracle) == 1;
+        uint32_t mine = 0;
+        bool quad = parse_dotted_quad(text.c_str(), &mine) == 1;
+        EXPECT_EQ(quad, is_dotted_quad(text.c_str())) << text;
+        if (pton) {
+            ASSERT_TRUE(quad) << text;
+            EXPECT_EQ(mine, ntohl(oracle.s_addr)) << text;
+            ++agreed;
+        }
+    }
+    EXPECT_GT(agreed, 10);
 }

@@ -115,3 +115,21 @@ TEST_F(WorldTest, ErrorConditionInTheWritePollIsAWriteSelectException) {
     ASSERT_TRUE(tick_until([&] { return !client->transport_failures.empty(); }));
     EXPECT_EQ(client->transport_failures[0], "write select exception");
 }
+
+TEST_F(WorldTest, DelayedCloseWithUnwritableOutputEndsTenSecondsLater) {
+    manual_net_clock clock;
+    test_server server(nullptr);
+    recording_socket *client = connect_client(server.port(), 0);
+    ASSERT_EQ(client->connected_count, 1);
+    ASSERT_TRUE(tick_until([&] { return server.last() != nullptr; }));
+    server.last()->read_limit = 0;
+    client->queue(pattern_bytes(16 << 20, 23));
+    client->close_delayed("quit");
+    ASSERT_TRUE(tick_until([&] { return client->requeued != nullptr; }));
+    manual_net_clock::now += 9;
+    tick_world();
+    EXPECT_TRUE(socket_world_contains(client));
+    manual_net_clock::now += 1;
+    tick_world();
+    EXPECT_FALSE(socket_world_contains(client));
+}
