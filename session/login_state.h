@@ -1,0 +1,28 @@
+// Where the player stands in the server's login sequence, and the character
+// name taken from the server's "login" event.
+#pragma once
+
+struct string_buffer;
+
+enum login_state_value {
+    login_state_not_logged_in = 0,
+    login_state_new_character = 1,
+    login_state_logged_in = 2,
+    login_state_logging_off = 3,
+};
+
+class login_state {
+  public:
+    int value() const { return current; }
+    void new_character() { current = login_state_new_character; }
+    void logged_in() { current = login_state_logged_in; }
+    void logging_off() { current = login_state_logging_off; }
+    void disconnected() { current = login_state_not_logged_in; }
+
+  private:
+    int current = login_state_not_logged_in;
+};
+
+// The character name in a "login" value: its first word, up to a blank, tab
+// or newline, at most 5999 characters. Returns 1 when a name was found.
+int login_character_name(const char *value, string_buffer &name);
