@@ -158,6 +158,8 @@ void telnet_protocol_parser::on_semicolon_follower(unsigned char c, const char *
 // Appends one character to a tag name. A name that would reach 64 characters
 // is reported and dropped; returns 0 then.
 int telnet_protocol_parser::append_name(char *name, int &length, unsigned char c, const char *kind) {
+    if (c == 0)
+        return 1; // names and data are C texts for their users
     if (length + 1 >= telnet_parser_state::name_capacity) {
         warn("Warning in %s, %s tag '%s' too long?\n", where, kind, name);
         length = 0;
@@ -188,7 +190,7 @@ void telnet_protocol_parser::on_tag_data(unsigned char c) {
         parser.state = telnet_parser_state::after_semicolon;
         return;
     }
-    if (c == '\r')
+    if (c == '\r' || c == 0)
         return;
     if (parser.data_length + 1 >= telnet_parser_state::data_capacity) {
         warn("Warning in %s, tagged data was too long, discarding.\n", where);

@@ -116,6 +116,7 @@ std::vector<parser_case> parser_cases() {
         {"14999 data bytes are kept", ";smap;" + longest_data + ";emap;", "[tag map=" + longest_data + "]"},
         {"15000 data bytes are discarded", ";smap;" + too_long_data + "X;emap;",
          "[warn " + w + "tagged data was too long, discarding.\n][text:X]"},
+        {"nul bytes dropped from names and data", std::string(";sma\0p;1\0 2;ema\0p;", 16), "[tag map=1 2]"},
         {"buttons and events in one block", ";sbf1;look;ebf1;;sb2t;tip;eb2t;",
          "[tag bf1=look][tag b2t=tip]"},
     };
