@@ -2,6 +2,13 @@
 #include "session/login_state.h"
 
 #include "core/string_buffer.h"
+#include "session/tagged_targets.h"
+
+void login_state::move(int value) {
+    current = value;
+    if (window)
+        window->login_state_changed(value);
+}
 
 int login_character_name(const char *value, string_buffer &name) {
     name.reset();

@@ -11,15 +11,22 @@ enum login_state_value {
     login_state_logging_off = 3,
 };
 
+class tagged_window;
+
+// The state and its moves; every move is told to the window.
 class login_state {
   public:
+    explicit login_state(tagged_window *window_in = nullptr) : window(window_in) {}
     int value() const { return current; }
-    void new_character() { current = login_state_new_character; }
-    void logged_in() { current = login_state_logged_in; }
-    void logging_off() { current = login_state_logging_off; }
-    void disconnected() { current = login_state_not_logged_in; }
+    void new_character() { move(login_state_new_character); }
+    void logged_in() { move(login_state_logged_in); }
+    void logging_off() { move(login_state_logging_off); }
+    void disconnected() { move(login_state_not_logged_in); }
 
   private:
+    void move(int value);
+
+    tagged_window *window;
     int current = login_state_not_logged_in;
 };
 

@@ -7,7 +7,8 @@
 
 receive_dispatch::receive_dispatch(tagged_display *main_display_in, tagged_panels *panels_in,
                                    tagged_window *window_in)
-    : main_display(main_display_in), panels(panels_in), window(window_in), gauges(panels_in, window_in),
+    : main_display(main_display_in), panels(panels_in), window(window_in), state(window_in),
+      gauges(panels_in, window_in),
       router(main_display_in, panels_in, window_in, &gauges), text_parser(&router),
       events(main_display_in, panels_in, window_in, &gauges, &state) {}
 
@@ -70,4 +71,10 @@ void receive_dispatch::process_channel_send(const char *channel_name, const char
 void receive_dispatch::connection_changed() {
     text_parser.reset();
     router.reset_output_target();
+}
+
+void receive_dispatch::disconnected() {
+    connection_changed();
+    state.disconnected();
+    gauges.reset();
 }

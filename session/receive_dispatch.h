@@ -34,6 +34,8 @@ class receive_dispatch {
     // Every connection status change: plain text, no pending tag, text back
     // to the main display.
     void connection_changed();
+    // The connection is gone: as above, and the player is logged out.
+    void disconnected();
 
     int current_login_state() const { return state.value(); }
     login_state &login() { return state; }

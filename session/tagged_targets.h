@@ -112,4 +112,7 @@ class tagged_window {
     virtual void config_cmd_process(const char *value) = 0;
     virtual tagged_config_view config() const = 0;
     virtual int sounds_enabled() const = 0;
+    // The events moved the login state (values of login_state_value); the
+    // window mirrors it for its menus, exit dialogs and layout.
+    virtual void login_state_changed(int) {}
 };

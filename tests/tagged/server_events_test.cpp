@@ -27,8 +27,9 @@ TEST_F(server_events_fixture, login_sequence_moves_the_state) {
     EXPECT_EQ(dispatch.current_login_state(), login_state_logged_in);
     kv("event", "logoff");
     EXPECT_EQ(dispatch.current_login_state(), login_state_logging_off);
-    dispatch.login().disconnected();
+    dispatch.disconnected();
     EXPECT_EQ(dispatch.current_login_state(), login_state_not_logged_in);
+    EXPECT_EQ(window.login_states, (std::vector<int>{1, 2, 3, 0}));
 }
 
 TEST_F(server_events_fixture, login_with_a_name_sets_title_configuration_and_panels) {

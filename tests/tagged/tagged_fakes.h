@@ -132,6 +132,7 @@ class recording_window : public tagged_window {
     void config_cmd_process(const char *v) override { config_commands.push_back(v); }
     tagged_config_view config() const override { return view; }
     int sounds_enabled() const override { return sounds; }
+    void login_state_changed(int value) override { login_states.push_back(value); }
 
     int beeps = 0;
     int password_mode = 0;
@@ -145,4 +146,5 @@ class recording_window : public tagged_window {
     std::vector<std::string> config_commands;
     tagged_config_view view;
     int sounds = 1;
+    std::vector<int> login_states;
 };
