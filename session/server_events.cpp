@@ -2,38 +2,11 @@
 #include "session/server_events.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "core/log.h"
 #include "core/string_buffer.h"
+#include "core/word_utils.h"
 
-namespace {
-
-// The first word of text equals word, ignoring case.
-int first_word_is(const char *text, const char *word) {
-    if (!text)
-        return 0;
-    while (*text == ' ' || *text == '\t')
-        text++;
-    size_t n = strlen(word);
-    if (strncasecmp(text, word, n) != 0)
-        return 0;
-    char after = text[n];
-    return after == 0 || after == ' ' || after == '\t' || after == '\n' || after == '\r';
-}
-
-// What follows the first word and its blanks.
-const char *after_first_word(const char *text) {
-    while (*text == ' ' || *text == '\t')
-        text++;
-    while (*text && *text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
-        text++;
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
-        text++;
-    return text;
-}
-
-} // namespace
 
 server_events::server_events(tagged_display *main_display_in, tagged_panels *panels_in,
                              tagged_window *window_in, tagged_gauges *gauges_in, login_state *state_in)
@@ -72,9 +45,9 @@ void server_events::on_dirs(const char *value, int number) {
         for (int i = 0; i < tagged_panels::movement_button_count; i++)
             panels->direction_set_lit(i, (exits & movement_direction_bits[i]) != 0);
         panels->automap_set_exits(exits);
-    } else if (first_word_is(value, "on")) {
+    } else if (word_equal(value, "on")) {
         panels->direction_enable_all(1);
-    } else if (first_word_is(value, "off")) {
+    } else if (word_equal(value, "off")) {
         panels->direction_enable_all(0);
     } else if (log_level >= 2) {
         log_printf("Warning in vesk_mw::process_tagged_data(), bad dirs string '%s'.\n", value);
@@ -84,9 +57,11 @@ void server_events::on_dirs(const char *value, int number) {
 void server_events::on_event(const char *value) {
     if (!value)
         return;
-    if (first_word_is(value, "colorflash")) {
-        if (window->config().colorflash_enable)
-            main_display->parse_colorflash(after_first_word(value));
+    if (word_equal(value, "colorflash")) {
+        if (window->config().colorflash_enable) {
+            const char *description = next_arg(value);
+            main_display->parse_colorflash(description ? description : "");
+        }
     } else if (!strcmp(value, "newcreate")) {
         state->new_character();
     } else if (!strcmp(value, "logoff")) {
