@@ -3,16 +3,10 @@
 #include "net/vesk_server_socket_writeable.h"
 
 #include "core/library_code_notify.h"
-#include "core/log.h"
-#include "net/net_clock.h"
-#include "net/peer_trust.h"
 #include "net/socket_errors.h"
-#include "net/ssl_context.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <openssl/err.h>
 
 void vesk_server_socket_writeable::read_fd() {

@@ -5,15 +5,10 @@
 #include "core/library_code_notify.h"
 #include "core/log.h"
 #include "net/net_clock.h"
-#include "net/peer_trust.h"
-#include "net/socket_errors.h"
 #include "net/ssl_context.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <openssl/err.h>
+#include <initializer_list>
 
 vesk_server_socket_writeable::vesk_server_socket_writeable(int port, int use_ssl)
     : vesk_server_socket(SOCKET_KIND_WRITEABLE) {
