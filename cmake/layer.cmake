@@ -48,3 +48,15 @@ function(palvent_bench name)
   target_compile_definitions(bench_${name} PRIVATE PALVENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PALVENT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(bench_${name} PROPERTIES OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# palvent_existing_targets(OUT names...): the names that are targets already,
+# so an upper layer can link the lower layers that exist so far.
+function(palvent_existing_targets out)
+  set(found)
+  foreach(t ${ARGN})
+    if(TARGET ${t})
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
