@@ -1,4 +1,5 @@
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -44,11 +45,27 @@ class ClientSmoke : public ::testing::Test {
         char name[] = "/tmp/palvent_home_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         home = name;
+        // An X server started without -noreset resets, refusing connections
+        // for a moment, whenever its last client leaves; a watcher holding
+        // its connection open keeps the short xwininfo probes from causing that.
+        keeper = fork();
+        ASSERT_GE(keeper, 0);
+        if (keeper == 0) {
+            int null_fd = open("/dev/null", O_WRONLY);
+            dup2(null_fd, 1);
+            execlp("xprop", "xprop", "-root", "-spy", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        usleep(300000);
     }
     void TearDown() override {
         if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
+        }
+        if (keeper > 0) {
+            kill(keeper, SIGTERM);
+            waitpid(keeper, nullptr, 0);
         }
         if (!home.empty()) {
             ASSERT_EQ(system(("rm -rf " + home).c_str()), 0);
@@ -68,14 +85,18 @@ class ClientSmoke : public ::testing::Test {
     }
     std::string home;
     pid_t pid = -1;
+    pid_t keeper = -1;
 };
 
 TEST_F(ClientSmoke, WindowAppearsAndShutdownEndsWithCodeZero) {
+    ASSERT_NE(run("xwininfo -root 2>/dev/null").find("Width:"), std::string::npos) << "display not usable";
     ASSERT_FALSE(window_listed("Sable Rune"));
     start_client();
     bool shown = false;
     for (int i = 0; i < 150 && !shown; i++) {
         usleep(100000);
+        int status;
+        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "client ended early, status " << status;
         shown = window_listed("Sable Rune");
     }
     ASSERT_TRUE(shown) << "no window titled Sable Rune";
