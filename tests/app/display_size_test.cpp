@@ -1,5 +1,7 @@
+#include "core/app_timer.h"
 #include "core/log.h"
 #include "core/wx/display_size.h"
+#include "core/wx/vesk_wx.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,22 +25,60 @@ int root_size(const std::string &field) {
     return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + field.size() + 2);
 }
 
-// The virtual display is started as 1280x1024 by the test runner; the work
-// area of a bare X server is the whole screen.
-TEST(DisplaySize, ReportsTheWorkAreaOfTheDisplay) {
-    if (!getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    int argc = 1;
-    char name[] = "test_app";
-    char *argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp);
-    ASSERT_TRUE(wxEntryStart(argc, argv));
+// One toolkit start per process, with the client's application class.
+bool start_toolkit() {
+    static bool started = [] {
+        static int argc = 1;
+        static char name[] = "test_app";
+        static char *argv[] = {name, nullptr};
+        wxApp::SetInstance(new vesk_wx);
+        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+    }();
+    return started;
+}
+
+class ToolkitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        ASSERT_TRUE(start_toolkit());
+    }
+};
+
+// A bare X server has no panels, so the work area is the whole root window.
+TEST_F(ToolkitTest, DisplaySizeIsTheWorkAreaOfTheDisplay) {
     int w = 0, h = 0;
     EXPECT_TRUE(get_display_size(nullptr, &w, &h));
     EXPECT_EQ(w, root_size("Width"));
     EXPECT_EQ(h, root_size("Height"));
     EXPECT_TRUE(get_display_size(nullptr, nullptr, nullptr));
-    wxEntryCleanup();
+}
+
+int fired = 0;
+void stop_loop(void *, vesk_app_timer *t) {
+    if (++fired == 3) {
+        app_timer_stop(t);
+        wxTheApp->ExitMainLoop();
+    }
+}
+
+// The application timer drives the software timers from the toolkit's loop.
+TEST_F(ToolkitTest, ApplicationTimerRunsSoftwareTimers) {
+    vesk_wx *app = dynamic_cast<vesk_wx *>(wxTheApp);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->get_running_period(), 0);
+    set_app_timer_period(20);
+    EXPECT_EQ(app->get_requested_period(), 20);
+    EXPECT_EQ(app->get_running_period(), 20);
+    vesk_app_timer *t = app_timer_create();
+    t->callback = stop_loop;
+    app_timer_start_repeat(t, 40);
+    app->MainLoop();
+    EXPECT_EQ(fired, 3);
+    set_app_timer_period(0);
+    EXPECT_EQ(app->get_running_period(), 0);
+    app_timer_free(t);
 }
 
 } // namespace
