@@ -530,3 +530,31 @@ int vesk_parse_server_option(const char *text, std::string &out_host, int &out_p
     out_port = new_port;
     return 1;
 }
+
+int vesk_take_server_option(std::vector<const char *> &args, vesk_client_system_config &config,
+                            std::string &reason) {
+    int ok = 1;
+    for (size_t i = 1; i < args.size();) {
+        const char *value = nullptr;
+        size_t taken = 0;
+        if (!std::strcmp(args[i], "--server")) {
+            taken = i + 1 < args.size() ? 2 : 1;
+            value = taken == 2 ? args[i + 1] : "";
+        } else if (!std::strncmp(args[i], "--server=", 9)) {
+            taken = 1;
+            value = args[i] + 9;
+        }
+        if (!taken) {
+            i++;
+            continue;
+        }
+        std::string host;
+        int port = config.server_port();
+        if (vesk_parse_server_option(value, host, port, reason))
+            config.override_server(host.c_str(), port);
+        else
+            ok = 0;
+        args.erase(args.begin() + i, args.begin() + i + taken);
+    }
+    return ok;
+}
