@@ -33,7 +33,8 @@ void rpc_channel_stack::process_input() {
         return;
     rpc_block block;
     while (channel_->rx_get_block(block)) {
-        interface_.rx_store_block(block);
+        if (!filter_fn || filter_fn(filter_user, block))
+            interface_.rx_store_block(block);
         block = rpc_block();
     }
     while (interface_.take_outgoing(block)) {

@@ -40,6 +40,13 @@ class rpc_channel_stack {
         connect_user = user;
     }
     void clear_status_reported() { status_reported = false; }
+    // Sees every received application message before the interface; a 0
+    // result drops it (the test server logs traffic and ignores pings).
+    typedef int (*receive_filter)(void *user, const rpc_block &block);
+    void set_receive_filter(receive_filter filter, void *user) {
+        filter_fn = filter;
+        filter_user = user;
+    }
 
     vesk_rpc_channel_interface &iface() { return interface_; }
     vesk_rpc_channel_authenticated &channel() { return *channel_; }
@@ -75,6 +82,8 @@ class rpc_channel_stack {
     connect_callback connect_cb = nullptr;
     void *connect_user = nullptr;
     bool status_reported = false;
+    receive_filter filter_fn = nullptr;
+    void *filter_user = nullptr;
     std::string failure;
     bool has_failure = false;
 };

@@ -1,6 +1,8 @@
 // Packets, transactions, handler dispatch and the keepalive.
 #include "rpc/vesk_rpc_channel_interface.h"
 
+#include <cstring>
+
 #include "core/library_code_notify.h"
 #include "core/vesk_time.h"
 #include "rpc/rpc_support.h"
@@ -109,6 +111,30 @@ int vesk_rpc_channel_interface::tx_send_packet(const char *service, const google
     info->set_rpc_service_name(service);
     info->set_message_kind(kind_packet);
     queue(std::move(info), std::move(payload), size);
+    return 1;
+}
+
+int vesk_rpc_channel_interface::tx_send_encoded_packet(const char *service, const std::string &type_name,
+                                                       const std::string &bytes) {
+    if (!service)
+        service = "";
+    std::string prefix = std::string("vesk_rpc_channel_interface::tx_send_packet(), service '") + service + "', ";
+    if (disabled) {
+        report(NOTIFY_SOFTFAIL, "Warning in " + prefix + "interface is disabled.");
+        return 0;
+    }
+    if (bytes.size() > rpc_max_frame_size) {
+        report(NOTIFY_SANITY, "Error in " + prefix + "proto frame size " + std::to_string(bytes.size()) + " is too large.");
+        return 0;
+    }
+    rpc_payload payload = make_payload((uint32_t)bytes.size());
+    if (!bytes.empty())
+        std::memcpy(payload.get(), bytes.data(), bytes.size());
+    std::unique_ptr<rpc_frameinfo> info(new rpc_frameinfo);
+    info->set_proto_name(type_name);
+    info->set_rpc_service_name(service);
+    info->set_message_kind(kind_packet);
+    queue(std::move(info), std::move(payload), (uint32_t)bytes.size());
     return 1;
 }
 

@@ -30,6 +30,9 @@ class vesk_rpc_channel_interface {
     int register_transaction_handler(vesk_rpc_channel_transaction_handler_base *handler);
 
     int tx_send_packet(const char *service, const google::protobuf::MessageLite &message);
+    // A payload already in wire form, with its full type name (the test
+    // server builds messages from the service table this way).
+    int tx_send_encoded_packet(const char *service, const std::string &type_name, const std::string &bytes);
     int tx_own_and_send_transaction(vesk_rpc_channel_transaction_private_base *transaction);
     void send_transaction_response(const rpc_frameinfo &request, const google::protobuf::MessageLite &response);
     void send_transaction_failure_response(const rpc_frameinfo &request, int code, const char *text);
