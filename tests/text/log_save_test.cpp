@@ -1,0 +1,114 @@
+// Saved logs: the plain log is exactly the received text, the HTML log is
+// valid for tidy and holds the same text, and failures are reported.
+#include "ansi_test_util.h"
+#include "text/vesk_ansi_palette.h"
+#include "text/vesk_log_save.h"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string run(const std::string &cmd, int *status) {
+    FILE *p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    *status = pclose(p);
+    return out;
+}
+
+struct log_save : ::testing::Test, display_fixture {
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/palvent_log_XXXXXX";
+        dir = mkdtemp(tmpl);
+        const std::string game = "\x1b[1m\x1b[33mGold <5> & \"gems\"\x1b[0m\n\x1b[31mred\x1b[2m dim\x1b[0m plain\n";
+        display.xdisplay_ansi_text(game.data(), game.size());
+        display.display_tilde_text("~Cchat~O done\n", 14);
+        display.flush_pending();
+    }
+    void TearDown() override { (void)!system(("rm -rf " + dir).c_str()); }
+    const std::string expected_text = "Gold <5> & \"gems\"\nred dim plain\nchat done\n";
+};
+
+TEST_F(log_save, PlainLogIsTheReceivedText) {
+    const std::string path = dir + "/log.txt";
+    ASSERT_EQ(1, save_log_file(display.render_list(), path.c_str(), log_format_text, 0));
+    EXPECT_EQ(expected_text, read_file(path));
+    EXPECT_NE(0, access((path + ".partial").c_str(), F_OK));
+}
+
+TEST_F(log_save, HtmlLogPassesTidyAndHoldsTheSameText) {
+    const std::string path = dir + "/log.html";
+    ASSERT_EQ(1, save_log_file(display.render_list(), path.c_str(), log_format_html, 1700000000));
+    const std::string html = read_file(path);
+    EXPECT_NE(std::string::npos, html.find("<span class=\"byellow\">Gold &lt;5&gt; &amp; \"gems\"</span>"));
+    EXPECT_NE(std::string::npos, html.find("<span class=\"dred\"> dim</span>"));
+    EXPECT_NE(std::string::npos, html.find("<span class=\"white\"> plain\n</span>"));
+    EXPECT_NE(std::string::npos, html.find(".bwhite  {color:ffffff}\n"));
+    EXPECT_NE(std::string::npos, html.find(".dyellow {color:774000}\n"));
+    int status = 0;
+    std::string report = run("tidy -q -e " + path + " 2>&1", &status);
+    EXPECT_EQ(0, WEXITSTATUS(status)) << report;
+    // The text content, read back by an HTML parser, equals the plain log.
+    std::string text = run("xmllint --html --xpath 'string(//tt)' " + path + " 2>/dev/null", &status);
+    ASSERT_FALSE(text.empty());
+    text.pop_back(); // xmllint ends its output with a newline
+    EXPECT_EQ("\n" + expected_text + "\n", text);
+}
+
+TEST_F(log_save, StyleSheetAlwaysUsesTheDefaultPalette) {
+    ansi_palette_select(1);
+    FILE *out = tmpfile();
+    ASSERT_EQ(1, write_html_log(display.render_list(), out, 0));
+    ansi_palette_select(0);
+    rewind(out);
+    std::string html(8192, '\0');
+    html.resize(fread(&html[0], 1, html.size(), out));
+    fclose(out);
+    EXPECT_NE(std::string::npos, html.find(".white   {color:a0a0a0}"));
+}
+
+TEST_F(log_save, FailuresAreReportedAndLeaveNothingBehind) {
+    const std::string missing = dir + "/no/such/dir/log.txt";
+    EXPECT_EQ(-1, save_log_file(display.render_list(), missing.c_str(), log_format_text, 0));
+    EXPECT_EQ("\n\nError - unable to open file '" + missing + "'.\nLogfile was not saved!\n\n",
+              log_save_message(missing.c_str(), log_format_text, 0, 0));
+
+    // A file size limit makes the writes fail after the file was created.
+    for (int i = 0; i < 3000; i++)
+        display.print_text("filler text to make the log large enough\n");
+    display.flush_pending();
+    const std::string path = dir + "/big.html";
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int result = save_log_file(display.render_list(), path.c_str(), log_format_html, 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(0, result);
+    EXPECT_NE(0, access(path.c_str(), F_OK));
+    EXPECT_NE(0, access((path + ".partial").c_str(), F_OK));
+    const std::string message = log_save_message(path.c_str(), log_format_html, 1, result);
+    EXPECT_EQ(std::string::npos, message.find("saved to"));
+    EXPECT_NE(std::string::npos, message.find("Logfile was not saved!"));
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// ANSI display logic: colour state changes, pending runs and the render
+// list, suspension with replay, and clearing.
+#include "text/vesk_ansi_interpreter.h"
+
+#include "core/log.h"
+#include "text/vesk_ansi_palette.h"
+
+#include <cstring>
+
+vesk_ansi_interpreter::vesk_ansi_interpreter(vesk_textctrl_core *control) : ctrl(control) {
+    // A yellow-then-white change forces the first colours onto the control.
+    applied = colour_state{-1, -1};
+    current = colour_state{0, 51};
+    process_color_state_change();
+    current.code = 55;
+    process_color_state_change();
+}
+
+void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length) {
+    if (!length || !bytes)
+        return;
+    text_arrived = true;
+    parse_ansi_bytes(ansi_state, bytes, length, *this);
+}
+
+void vesk_ansi_interpreter::display_tilde_text(const char *bytes, size_t length) {
+    if (!length || !bytes)
+        return;
+    text_arrived = true;
+    parse_tilde_bytes(tilde_state, bytes, length, *this);
+}
+
+void vesk_ansi_interpreter::print_text(const char *text) {
+    if (text)
+        print_text(text, std::strlen(text));
+}
+
+void vesk_ansi_interpreter::print_text(const char *text, size_t length) {
+    if (!text || !length)
+        return;
+    if (!pending.empty() && (pending_state != applied || pending_palette != current_palette))
+        render_flush();
+    if (pending.empty()) {
+        pending_state = applied;
+        pending_palette = current_palette;
+    }
+    // A full pending run is closed and continued in the same colours.
+    for (size_t done = 0; done < length;) {
+        const size_t n = std::min(length - done, pending_capacity - pending.size());
+        pending.append(text + done, n);
+        done += n;
+        if (pending.size() >= pending_capacity)
+            render_flush();
+    }
+    if (!suspended && ctrl)
+        ctrl->add_text(text, length);
+}
+
+void vesk_ansi_interpreter::render_flush() {
+    if (pending.empty()) {
+        if (log_level >= 2)
+            log_printf("vesk_ansi_display - render_flush() - temp space was empty, WTF?\n");
+        return;
+    }
+    list.append(pending.data(), pending.size(), pending_state.flags, pending_state.code, pending_palette);
+    pending.clear();
+    pending_state = applied;
+    pending_palette = current_palette;
+}
+
+void vesk_ansi_interpreter::show_colours(const vesk_rgb &rgb, int flags) {
+    if (ctrl)
+        ctrl->set_colours(rgb, (flags & ansi_reverse) ? vesk_rgb(64, 64, 64) : vesk_rgb(0, 0, 0));
+}
+
+void vesk_ansi_interpreter::process_color_state_change() {
+    if (current.code > 55 || (current.code >= 1 && current.code <= 48)) {
+        if (log_level >= 2)
+            log_printf("error in vesk_ansi_display::process_color_state_change() - bad color '%d'?\n", current.code);
+        return;
+    }
+    if (current == applied)
+        return;
+    applied = current;
+    current_palette = ansi_palette_current();
+    current_rgb = ansi_colour(current_palette, current.flags, current.code);
+    if (pending.empty()) {
+        pending_state = applied;
+        pending_palette = current_palette;
+    }
+    if (!suspended)
+        show_colours(current_rgb, current.flags);
+}
+
+void vesk_ansi_interpreter::apply_m_value(int value) {
+    switch (value) {
+    case 0: current = colour_state{0, 0}; break;
+    case 1: current.flags = ansi_bright; break;
+    case 2: current.flags = ansi_dim; break;
+    case 5: current.flags = ansi_blink; break;
+    case 7: current.flags = ansi_reverse; break;
+    case 0x22: current.flags = 0; break;
+    default:
+        if (value >= 0x31 && value <= 0x37) {
+            current.code = value - 0x31 + 49;
+        } else if (log_level >= 2) {
+            log_printf("error in vesk_ansi_display::process_ansi_m_code() - bad value '%d'.\n", value);
+        }
+        break;
+    }
+}
+
+void vesk_ansi_interpreter::process_ansi_m_code(int value) {
+    apply_m_value(value);
+    process_color_state_change();
+}
+
+void vesk_ansi_interpreter::set_ansi_colour(int attribute, int colour) {
+    process_ansi_m_code(attribute);
+    process_ansi_m_code(colour);
+}
+
+void vesk_ansi_interpreter::reset_colour() {
+    current = colour_state{0, 51};
+    process_color_state_change();
+    current.code = 55;
+    process_color_state_change();
+}
+
+void vesk_ansi_interpreter::reset_screen() {
+    current = colour_state{0, 55};
+    process_color_state_change();
+    const int lines = 2 * (ctrl ? ctrl->page() : 1) + 1;
+    print_text(std::string(size_t(lines), '\n').c_str());
+}
+
+void vesk_ansi_interpreter::tilde_code(char code) {
+    switch (code) {
+    case 'R': current.code = 49; break;
+    case 'G': current.code = 50; break;
+    case 'Y': current.code = 51; break;
+    case 'B': current.code = 52; break;
+    case 'P': current.code = 53; break;
+    case 'C': current.code = 54; break;
+    case 'W': current.code = 55; break;
+    case 'H': current.flags = ansi_bright; break;
+    case 'F': current.flags = ansi_dim; break;
+    case 'O': current = colour_state{0, 0}; break;
+    default: return;
+    }
+    process_color_state_change();
+}
+
+void vesk_ansi_interpreter::unhandled_escape(int byte) {
+    if (log_level >= 2)
+        log_printf("process_nonbracket_ansi_code() - got unhandled code %d.\n", byte);
+}
+
+void vesk_ansi_interpreter::unhandled_bracket(int byte) {
+    if (log_level >= 2)
+        log_printf("xdisplay_ansi_text() - ignoring unhandled ansi code %d.\n", byte);
+}
+
+void vesk_ansi_interpreter::suspend_updates() {
+    if (suspended) {
+        log_printf("Error in vesk_ansi_display::suspend_updates(), updates already suspended.\n");
+        return;
+    }
+    if (!pending.empty())
+        render_flush();
+    has_mark = list.size() > 0;
+    mark = list.size();
+    suspended = true;
+}
+
+void vesk_ansi_interpreter::resume_updates() {
+    if (!suspended) {
+        log_printf("Error in vesk_ansi_display::resume_updates(), updates not suspended.\n");
+        return;
+    }
+    if (!pending.empty())
+        render_flush();
+    suspended = false;
+    if (!ctrl)
+        return;
+    if (!has_mark)
+        ctrl->clear_all();
+    list.for_each(has_mark ? mark : 0, [&](const char *text, size_t length, const vesk_render_list::entry &e) {
+        show_colours(vesk_rgb::from_packed(ansi_palette_rgb(e.palette, ansi_palette_index(e.flags, e.code))), e.flags);
+        ctrl->add_text(text, length);
+    });
+    has_mark = false;
+    show_colours(current_rgb, applied.flags);
+    ctrl->follow_bottom();
+    ctrl->update_scrollbar();
+}
+
+void vesk_ansi_interpreter::clear() {
+    pending.clear();
+    list.clear();
+    has_mark = false;
+    if (!suspended && ctrl)
+        ctrl->clear_all();
+    current = colour_state{0, 55};
+    process_color_state_change();
+    pending_state = applied;
+}
+
+void vesk_ansi_interpreter::debug_fill(int lines, unsigned seed) {
+    if (!ctrl)
+        return;
+    unsigned state = seed ? seed : 1;
+    auto rnd = [&](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    long characters = 0;
+    for (int l = 0; l < lines; l++) {
+        const int words = 1 + int(rnd(50));
+        for (int w = 0; w < words; w++) {
+            const int n = 1 + int(rnd(10));
+            std::string word;
+            for (int k = 0; k < n; k++)
+                word += char('a' + n - k);
+            word += ' ';
+            ctrl->set_colours(vesk_rgb(int(rnd(256)), int(rnd(256)), int(rnd(256))),
+                              vesk_rgb(int(rnd(256)), int(rnd(256)), int(rnd(256))));
+            ctrl->add_text(word.c_str());
+            characters += long(word.size());
+        }
+        ctrl->add_text("\n");
+    }
+    show_colours(current_rgb, applied.flags);
+    char message[128];
+    std::snprintf(message, sizeof message, "%ld characters written (%ld kb).\n", characters, characters / 1000);
+    print_text(message);
+    log_printf("entries in render list   %8d\n", int(list.size()));
+}

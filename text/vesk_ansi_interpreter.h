@@ -1,0 +1,79 @@
+// What an ANSI display does with parsed game and channel text: the colour
+// state, the pending run and the render list, suspension and replay. It
+// drives a text control model; the wx display window owns one of these.
+#pragma once
+
+#include "text/vesk_ansi_parser.h"
+#include "text/vesk_render_list.h"
+#include "text/vesk_textctrl_core.h"
+
+#include <string>
+
+struct colour_state {
+    int flags = 0;
+    int code = 55;
+    bool operator==(const colour_state &o) const { return flags == o.flags && code == o.code; }
+    bool operator!=(const colour_state &o) const { return !(*this == o); }
+};
+
+class vesk_ansi_interpreter : public vesk_ansi_engine {
+  public:
+    // The pending run is closed into the render list at this many bytes and
+    // continued in the same colours, so nothing received is dropped.
+    static const size_t pending_capacity = 5999;
+
+    explicit vesk_ansi_interpreter(vesk_textctrl_core *control);
+
+    void xdisplay_ansi_text(const char *bytes, size_t length);
+    void display_tilde_text(const char *bytes, size_t length);
+    void print_text(const char *text);
+    void print_text(const char *text, size_t length);
+    void process_ansi_m_code(int value);
+    void set_ansi_colour(int attribute, int colour);
+    void reset_colour();
+    void render_flush();
+    // Closes the pending run when there is one (before saving a log).
+    void flush_pending() {
+        if (!pending.empty())
+            render_flush();
+    }
+    void suspend_updates();
+    void resume_updates();
+    void clear();
+    // Writes `lines` lines of random words straight into the control.
+    void debug_fill(int lines, unsigned seed);
+
+    bool updates_suspended() const { return suspended; }
+    bool text_arrived = false;
+    const vesk_render_list &render_list() const { return list; }
+    colour_state state() const { return current; }
+    vesk_rgb text_colour() const { return current_rgb; }
+
+    // Parser engine.
+    void print(const char *text, size_t length) override { print_text(text, length); }
+    void line_end() override { process_color_state_change(); }
+    void m_code(int value) override { process_ansi_m_code(value); }
+    void reset_screen() override;
+    void tilde_code(char code) override;
+    void unhandled_escape(int byte) override;
+    void unhandled_bracket(int byte) override;
+
+  private:
+    void apply_m_value(int value);
+    void process_color_state_change();
+    void show_colours(const vesk_rgb &rgb, int flags);
+
+    vesk_textctrl_core *ctrl;
+    ansi_parser_state ansi_state, tilde_state;
+    colour_state current, applied;
+    vesk_rgb current_rgb;
+    int current_palette = 0;
+    // The pending run: its text and the state it was received in.
+    std::string pending;
+    colour_state pending_state;
+    int pending_palette = 0;
+    vesk_render_list list;
+    bool suspended = false;
+    bool has_mark = false;
+    size_t mark = 0; // entries before the suspension
+};

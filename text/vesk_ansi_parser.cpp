@@ -1,0 +1,129 @@
+// ANSI and tilde parsers. Text is gathered in a 1024-byte work buffer and
+// handed over when it fills, before a code and at the end of the input.
+#include "text/vesk_ansi_parser.h"
+
+namespace {
+
+const size_t work_size = 1024;
+
+// What normal-state bytes become: 0 dropped, 1 kept, 2 shown as ".".
+struct byte_classes {
+    unsigned char of[256];
+    byte_classes(int last_kept) {
+        for (int c = 0; c < 256; c++)
+            of[c] = c >= 128 ? 2 : (c == '\t' || c == '\n' || (c >= 28 && c <= last_kept)) ? 1 : 0;
+    }
+};
+
+struct work_buffer {
+    char text[work_size];
+    size_t used = 0;
+    vesk_ansi_engine &engine;
+    explicit work_buffer(vesk_ansi_engine &e) : engine(e) {}
+    void hand_over() {
+        if (used)
+            engine.print(text, used);
+        used = 0;
+    }
+    void add(char c) {
+        text[used++] = c;
+        if (used == work_size)
+            hand_over();
+    }
+};
+
+// A byte of normal text: kept, shown as ".", or dropped; a newline hands the
+// text over and re-applies the colour state.
+inline void add_text_byte(unsigned char c, const byte_classes &classes, work_buffer &work) {
+    switch (classes.of[c]) {
+    case 1:
+        work.add(char(c));
+        if (c == '\n') {
+            work.hand_over();
+            work.engine.line_end();
+        }
+        break;
+    case 2:
+        work.add('.');
+        break;
+    default:
+        break;
+    }
+}
+
+// Normal-state handling shared by both parsers; returns true when the byte
+// is the code introducer.
+inline bool text_byte(unsigned char c, unsigned char introducer, const byte_classes &classes, work_buffer &work) {
+    if (c == introducer) {
+        work.hand_over();
+        return true;
+    }
+    add_text_byte(c, classes, work);
+    return false;
+}
+
+} // namespace
+
+void parse_ansi_bytes(ansi_parser_state &st, const char *bytes, size_t length, vesk_ansi_engine &engine) {
+    static const byte_classes classes(126);
+    work_buffer work(engine);
+    for (size_t i = 0; i < length; i++) {
+        const unsigned char c = (unsigned char)bytes[i];
+        if (st.state == 1) {
+            if (text_byte(c, 27, classes, work)) {
+                st.state = 2;
+                st.bracket = 0;
+                st.value = 0;
+            }
+        } else if (st.bracket == 0) {
+            st.state = 1;
+            if (c == '[') {
+                st.state = 2;
+                st.bracket = 1;
+            } else if (c == 'c') {
+                engine.reset_screen();
+            } else {
+                engine.unhandled_escape(c);
+            }
+        } else if (c >= '0' && c <= '9') {
+            st.value = st.value * 16 + (c - '0');
+            if (st.value >= ansi_value_limit)
+                st.value = ansi_value_limit;
+        } else {
+            st.state = 1;
+            if (c == 'm')
+                engine.m_code(st.value);
+            else
+                engine.unhandled_bracket(c);
+        }
+    }
+    work.hand_over();
+}
+
+void parse_tilde_bytes(ansi_parser_state &st, const char *bytes, size_t length, vesk_ansi_engine &engine) {
+    static const byte_classes classes(125);
+    work_buffer work(engine);
+    for (size_t i = 0; i < length; i++) {
+        const unsigned char c = (unsigned char)bytes[i];
+        if (st.state == 1) {
+            if (text_byte(c, '~', classes, work))
+                st.state = 2;
+            continue;
+        }
+        st.state = 1;
+        switch (c) {
+        case 'R': case 'G': case 'Y': case 'B': case 'P': case 'C': case 'W': case 'H': case 'F': case 'O':
+            engine.tilde_code(char(c));
+            break;
+        case '~':
+            work.add('~');
+            break;
+        default:
+            work.add('~');
+            // The byte after the tilde follows the rules of normal text.
+            add_text_byte(c, classes, work);
+            break;
+        }
+    }
+    work.hand_over();
+}

@@ -1,0 +1,114 @@
+// The scrollback's storage: every received character once, in one byte
+// arena, with colour runs per source (hard) line and render (screen) lines
+// derived from them by wrapping. Compact by design: about 16 bytes per line,
+// 8 per colour change and one per character, plus 8 per screen line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class vesk_line_store {
+  public:
+    struct run {
+        uint32_t start; // offset in the source line where this colour starts
+        uint32_t rgb;   // 0x00RRGGBB
+    };
+    struct source_line {
+        uint64_t pos;       // offset of the line's text in the arena
+        uint32_t length;    // characters, without the line end
+        uint32_t first_run; // index of its first run
+    };
+    struct render_line {
+        uint32_t source; // source line it shows
+        uint32_t start;  // first character of it
+    };
+    // One piece of a render line in one colour.
+    struct piece {
+        const char *text;
+        uint32_t offset; // in the render line
+        uint32_t length;
+        uint32_t rgb;
+    };
+
+    vesk_line_store();
+
+    // Width of every byte value in pixels (glyph widths; 0 for no glyph).
+    void set_widths(const int32_t widths[256]);
+    int32_t width_of(unsigned char c) const { return widths[c]; }
+    // Wrapping at `width` pixels when on; returns 1 if anything changed.
+    void set_wrap(bool on, int width);
+    bool wrap_on() const { return wrap; }
+    int wrap_width() const { return wrap_px; }
+
+    // Appends text in one colour; "\n" ends the source line.
+    void append(const char *text, size_t length, uint32_t rgb);
+    void clear();
+    // Lays every source line out again (width, font or wrap change).
+    void rebuild();
+
+    int last_line() const { return int(render.size()) - 1; }
+    size_t source_count() const { return sources.size(); }
+    // Characters of a render line, its text, and whether a hard end follows it.
+    uint32_t line_length(int line) const;
+    const char *line_text(int line) const;
+    bool hard_end(int line) const;
+    // Calls f(piece) for each colour piece of a render line, in order.
+    template <class F> void for_each_piece(int line, F f) const;
+    // Pixel width of a render line.
+    int64_t line_width(int line) const;
+    size_t memory_bytes() const;
+
+  private:
+    struct wrap_scan {
+        uint32_t start = 0, pos = 0, last_space = 0;
+        int64_t sum = 0;
+        bool unbreakable = false;
+    };
+    static const uint32_t no_break = 0xffffffffu;
+
+    uint32_t line_end(size_t render_index) const;
+    uint32_t scan_for_break(const source_line &src, wrap_scan &scan) const;
+    void wrap_source_tail(uint32_t source_index);
+    void begin_render_line(uint32_t source_index, uint32_t start);
+
+    std::vector<char> arena;
+    std::vector<run> runs;
+    std::vector<source_line> sources;
+    std::vector<render_line> render;
+    int32_t widths[256];
+    int32_t max_width = 0;
+    bool wrap = false;
+    int wrap_px = 0;
+    wrap_scan tail; // scan state of the newest render line
+};
+
+template <class F> void vesk_line_store::for_each_piece(int line, F f) const {
+    if (line < 0 || line > last_line())
+        return;
+    const render_line &rl = render[size_t(line)];
+    const source_line &src = sources[rl.source];
+    const uint32_t end = line_end(size_t(line));
+    const uint32_t run_end = rl.source + 1 < sources.size() ? sources[rl.source + 1].first_run : uint32_t(runs.size());
+    // The last run that starts at or before the line's start.
+    uint32_t lo = src.first_run, hi = run_end;
+    while (hi - lo > 1) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (runs[mid].start <= rl.start)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const char *base = arena.data() + src.pos;
+    for (uint32_t r = lo; r < run_end; r++) {
+        uint32_t a = runs[r].start < rl.start ? rl.start : runs[r].start;
+        uint32_t b = r + 1 < run_end ? runs[r + 1].start : src.length;
+        if (b > end)
+            b = end;
+        if (a >= end)
+            break;
+        if (b > a)
+            f(piece{base + a, a - rl.start, b - a, runs[r].rgb});
+    }
+}

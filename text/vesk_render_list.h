@@ -1,0 +1,38 @@
+// Every text run an ANSI display received, with its colour state, in
+// arrival order: the source of saved logs and of the replay after a
+// suspension. Text sits in one arena; an entry is six bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class vesk_render_list {
+  public:
+    struct entry {
+        uint16_t length;
+        uint8_t flags;
+        uint8_t code;
+        uint8_t palette; // palette setting in force when the state was applied
+    };
+
+    // Appends a run; runs longer than an entry holds become several entries.
+    void append(const char *text, size_t length, int flags, int code, int palette);
+    void clear();
+    size_t size() const { return entries.size(); }
+    size_t text_bytes() const { return arena.size(); }
+
+    // f(text, length, entry) for every entry from index `from` on.
+    template <class F> void for_each(size_t from, F f) const {
+        size_t pos = 0;
+        for (size_t i = 0; i < entries.size(); i++) {
+            if (i >= from)
+                f(arena.data() + pos, size_t(entries[i].length), entries[i]);
+            pos += entries[i].length;
+        }
+    }
+
+  private:
+    std::vector<char> arena;
+    std::vector<entry> entries;
+};

@@ -1,0 +1,210 @@
+// Text control model: adding text, scrolling and the following/frozen view.
+#include "text/vesk_textctrl_core.h"
+
+#include "core/log.h"
+
+#include <algorithm>
+#include <cstring>
+
+const vesk_rgb vesk_textctrl_core::selection_background(64, 64, 64);
+
+vesk_textctrl_core::vesk_textctrl_core(vesk_textctrl_host *h) : host(h) {}
+
+void vesk_textctrl_core::set_font(const vesk_glyph_set *glyphs, bool compact) {
+    font = glyphs;
+    int32_t widths[256];
+    for (int c = 0; c < 256; c++) {
+        const vesk_bitmap *g = glyphs ? glyphs->glyph(c & 127) : nullptr;
+        widths[c] = g ? g->width() : 0;
+    }
+    int f_height = 0;
+    if (glyphs)
+        glyphs->GetGlyphSize('f', nullptr, &f_height);
+    line_height = std::max(f_height - (compact ? 1 : 0), 1);
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.set_widths(widths);
+    full_repaint = true;
+}
+
+vesk_textctrl_core::text_area vesk_textctrl_core::area() const {
+    int inset = 0;
+    if (frame_enabled) {
+        const frame_settings &f = current_frame();
+        inset = std::min(f.outer_width + f.inner_width, client_h / 2);
+    }
+    return text_area{inset, inset, std::max(client_w - inset - scrollbar_width, inset), client_h - inset};
+}
+
+void vesk_textctrl_core::set_client_size(int width, int height) {
+    client_w = std::max(width, 1);
+    client_h = std::max(height, 1);
+    const text_area a = area();
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.set_wrap(wrap, a.right - a.left);
+    full_repaint = true;
+}
+
+void vesk_textctrl_core::set_frame(bool enabled, bool only_when_frozen) {
+    frame_enabled = enabled;
+    frame_only_frozen = only_when_frozen;
+    set_client_size(client_w, client_h);
+}
+
+void vesk_textctrl_core::set_linewrap(bool on) {
+    wrap = on;
+    set_client_size(client_w, client_h);
+    rebuild_lines();
+    update_scrollbar();
+}
+
+void vesk_textctrl_core::rebuild_lines() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.rebuild();
+        // Screen line numbers changed: an old selection would point elsewhere.
+        sel_active = false;
+        capturing = false;
+        full_repaint = true;
+    }
+    if (!frozen || view > lines.last_line())
+        view = lines.last_line();
+}
+
+void vesk_textctrl_core::add_text(const char *text) {
+    if (text)
+        add_text(text, std::strlen(text));
+}
+
+void vesk_textctrl_core::add_text(const char *text, size_t length) {
+    if (!text)
+        return;
+    if (skip_newlines) {
+        while (length && *text == '\n') {
+            text++;
+            length--;
+        }
+        if (!length)
+            return; // still only blank lines since the clearing
+        skip_newlines = false;
+    }
+    const uint32_t rgb = fg.packed();
+    std::lock_guard<std::mutex> lock(mutex);
+    const char *p = text, *end = text + length;
+    while (p < end) {
+        // Plain stretch up to the next tab or carriage return.
+        const char *q = p;
+        while (q < end && *q != '\t' && *q != '\r')
+            q++;
+        if (q > p) {
+            lines.append(p, size_t(q - p), rgb);
+            const void *nl = std::memchr(p, '\n', size_t(q - p));
+            if (nl) {
+                const char *last_nl = q;
+                while (*--last_nl != '\n') {
+                }
+                column = int(q - last_nl - 1);
+            } else {
+                column += int(q - p);
+            }
+        }
+        if (q < end && *q == '\t') {
+            const int spaces = 8 - column % 8;
+            lines.append("        ", size_t(spaces), rgb);
+            column += spaces;
+        }
+        p = q + 1;
+    }
+    if (!frozen)
+        view = lines.last_line();
+}
+
+void vesk_textctrl_core::set_colours(const vesk_rgb &foreground, const vesk_rgb &background) {
+    fg = foreground;
+    bg = background;
+    paint_bg = background;
+    full_repaint = true;
+}
+
+void vesk_textctrl_core::clear_all() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        sel_active = false;
+        capturing = false;
+        lines.clear();
+        view = 0;
+        column = 0;
+        skip_newlines = true;
+        full_repaint = true;
+    }
+    update_scrollbar();
+}
+
+int vesk_textctrl_core::page() const { return std::max(client_h / line_height, 1); }
+
+int vesk_textctrl_core::half_page() const { return std::max(page() * 50 / 100, 1); }
+
+void vesk_textctrl_core::update_scrollbar() {
+    if (host)
+        host->set_scrollbar(std::max(view - page(), 0), page(), lines.last_line());
+}
+
+void vesk_textctrl_core::follow_bottom() {
+    if (following)
+        return;
+    following = true;
+    frozen = false;
+    view = lines.last_line();
+    full_repaint = true;
+    update_scrollbar();
+    if (host) {
+        host->request_refresh();
+        host->notify_scroll_lock_change(1);
+    }
+}
+
+void vesk_textctrl_core::freeze_view() {
+    if (!following)
+        return;
+    if (!lock_free) {
+        following = false;
+        frozen = true;
+    }
+    full_repaint = true;
+    if (host) {
+        host->request_refresh();
+        host->notify_scroll_lock_change(following);
+    }
+}
+
+void vesk_textctrl_core::scroll_lines(int n) {
+    const int last = lines.last_line();
+    int64_t target = int64_t(view) + n;
+    target = std::max<int64_t>(target, page() - 1);
+    target = std::min<int64_t>(target, last);
+    if (target >= last) {
+        view = last;
+        follow_bottom();
+    } else {
+        if (following)
+            freeze_view();
+        view = int(target);
+    }
+    update_scrollbar();
+    if (host)
+        host->request_refresh();
+}
+
+void vesk_textctrl_core::scrollbar_moved(int thumb_position) {
+    const int last = lines.last_line();
+    const int64_t target = int64_t(thumb_position) + page();
+    if (target >= last) {
+        view = last;
+        follow_bottom();
+    } else {
+        if (following)
+            freeze_view();
+        view = int(std::max<int64_t>(target, 0));
+    }
+    if (host)
+        host->request_refresh();
+}

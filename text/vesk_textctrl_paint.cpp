@@ -1,0 +1,78 @@
+// Text control model: painting the visible lines bottom-up into the back
+// buffer, clearing only what the last paint drew, and the frame rings.
+#include "text/vesk_textctrl_core.h"
+
+#include <algorithm>
+
+void vesk_textctrl_core::draw_line(vesk_bitmap &surface, int line, int x0, int y, int &drawn) {
+    const bool in_selection = sel_active && line >= sel_start.line && line <= sel_end.line;
+    const uint32_t sel_from = !in_selection ? 0 : line == sel_start.line ? uint32_t(sel_start.offset) : 0;
+    const uint32_t sel_to = !in_selection ? 0 : line == sel_end.line ? uint32_t(sel_end.offset) + 1 : 0xffffffffu;
+    int x = x0;
+    lines.for_each_piece(line, [&](const vesk_line_store::piece &p) {
+        const vesk_rgb colour = vesk_rgb::from_packed(p.rgb);
+        uint32_t at = p.offset;
+        const uint32_t end = p.offset + p.length;
+        while (at < end) {
+            // Cut the piece where the selection starts or ends.
+            uint32_t stop = end;
+            bool selected = in_selection && at >= sel_from && at < sel_to;
+            if (in_selection) {
+                if (at < sel_from)
+                    stop = std::min(stop, sel_from);
+                else if (at < sel_to)
+                    stop = std::min<uint32_t>(stop, sel_to);
+            }
+            x = surface.DrawTextN(*font, p.text + (at - p.offset), int(stop - at), x, y, &colour,
+                                  selected ? &selection_background : &paint_bg);
+            at = stop;
+        }
+    });
+    drawn = x - x0;
+}
+
+void vesk_textctrl_core::draw_frame(vesk_bitmap &surface) {
+    if (!frame_enabled || (frame_only_frozen && !frozen))
+        return;
+    const frame_settings &f = current_frame();
+    const int right = client_w - scrollbar_width - 1, bottom = client_h - 1;
+    auto ring = [&](int inset, int width, const vesk_rgb &c) {
+        for (int i = 0; i < width; i++) {
+            const int l = inset + i, t = inset + i, r = right - inset - i, b = bottom - inset - i;
+            surface.DrawFilledRectangle(l, t, r, t, &c);
+            surface.DrawFilledRectangle(l, b, r, b, &c);
+            surface.DrawFilledRectangle(l, t, l, b, &c);
+            surface.DrawFilledRectangle(r, t, r, b, &c);
+        }
+    };
+    ring(0, f.outer_width, frozen ? f.outer_frozen : f.outer_normal);
+    ring(f.outer_width, f.inner_width, frozen ? f.inner_frozen : f.inner_normal);
+}
+
+void vesk_textctrl_core::paint(vesk_bitmap &surface) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!surface.has_pixels() || !font)
+        return;
+    const text_area a = area();
+    const int rows = std::max((a.bottom - a.top + line_height - 1) / line_height, 0) + 1;
+    if (full_repaint || int(drawn_widths.size()) != rows) {
+        surface.Clear(&paint_bg);
+        drawn_widths.assign(size_t(rows), 0);
+        full_repaint = false;
+    } else {
+        for (int r = 0; r < rows; r++) {
+            const int y = a.bottom - line_height * (r + 1);
+            if (drawn_widths[size_t(r)] > 0)
+                surface.fill_rows(a.left, y, a.left + drawn_widths[size_t(r)], y + line_height - 1, paint_bg.packed());
+            drawn_widths[size_t(r)] = 0;
+        }
+    }
+    int line = std::min(view, lines.last_line());
+    for (int r = 0; r < rows && line >= 0; r++, line--) {
+        const int y = a.bottom - line_height * (r + 1);
+        if (y + line_height <= a.top)
+            break;
+        draw_line(surface, line, a.left, y, drawn_widths[size_t(r)]);
+    }
+    draw_frame(surface);
+}
