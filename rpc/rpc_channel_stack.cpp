@@ -69,6 +69,15 @@ void rpc_channel_stack::start_connection_failed(const char *reason) {
     status_handler(reason ? reason : "(unknown from start_connection_failed)");
 }
 
+void rpc_channel_stack::transport_closed(const char *reason) {
+    if (status_reported)
+        return;
+    // failure_string runs the status handler itself for a lower-layer failure.
+    const char *failure = channel_->failure_string();
+    if (!status_reported)
+        status_handler(failure ? failure : (reason ? reason : "connection closed"));
+}
+
 void rpc_channel_stack::status_handler(const char *text) {
     const char *peer = channel_->peer_name();
     if (status_reported) {

@@ -69,6 +69,10 @@ class rpc_channel_stack {
     // A connect failure of the transport (TCP or TLS) reaches the same
     // once-only report as a channel failure.
     void start_connection_failed(const char *reason);
+    // The transport closed at once. An attempt whose outcome was not yet
+    // reported reports the channel's failure, or else this reason.
+    void transport_closed(const char *reason);
+    bool outcome_reported() const { return status_reported; }
     const char *stored_failure() const { return has_failure ? failure.c_str() : nullptr; }
 
   private:
