@@ -1,51 +1,62 @@
 // Helpers shared by the RPC layers.
 #include "rpc/rpc_support.h"
 
-#include <cctype>
+#include "core/vesk_crc32.h"
+#include "core/random.h"
+#include "core/word_utils.h"
+
 #include <cstring>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
-#include <zlib.h>
 
 namespace rpc_util {
 
-static bool word_end(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n'; }
-
 int word_equal(const char *a, const char *b) {
-    if (!a || !b)
-        return 0;
-    for (int i = 0; i < 400; i++) {
-        bool ea = word_end(a[i]), eb = word_end(b[i]);
-        if (ea || eb)
-            return ea && eb;
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
-            return 0;
+    // Names usually arrive spelled exactly as registered.
+    if (a && b && std::strcmp(a, b) == 0)
+        return 1;
+    return ::word_equal(a, b);
+}
+
+const char *next_arg(const char *text) { return ::next_arg(text); }
+
+// Slice-by-8 tables for the reflected polynomial 0xEDB88320.
+namespace {
+struct crc_tables {
+    uint32_t t[8][256];
+    crc_tables() {
+        for (uint32_t i = 0; i < 256; i++) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; k++)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][i] = c;
+        }
+        for (int s = 1; s < 8; s++)
+            for (int i = 0; i < 256; i++)
+                t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xff];
     }
-    return 1;
-}
+};
+const crc_tables tables;
+} // namespace
 
-const char *next_arg(const char *text) {
-    if (!text)
-        return nullptr;
-    while (!word_end(*text))
-        text++;
-    while (*text == ' ' || *text == '\t' || *text == '\n')
-        text++;
-    return *text ? text : nullptr;
-}
-
+// Frames are mostly small, where a table walk beats the library's setup
+// cost; long payloads go to the library's faster path.
 uint32_t crc32(const void *data, size_t length) {
-    uLong crc = ::crc32(0L, Z_NULL, 0);
-    const Bytef *p = static_cast<const Bytef *>(data);
-    // zlib takes a 32-bit length; feed large blocks in pieces.
-    while (length > 0) {
-        uInt n = length > 0x40000000u ? 0x40000000u : (uInt)length;
-        crc = ::crc32(crc, p, n);
-        p += n;
-        length -= n;
+    if (length >= 512)
+        return vesk_crc32(data, length);
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    uint32_t c = 0xFFFFFFFFu;
+    while (length >= 8) {
+        uint32_t lo = c ^ ((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+        c = tables.t[7][lo & 0xff] ^ tables.t[6][(lo >> 8) & 0xff] ^ tables.t[5][(lo >> 16) & 0xff] ^
+            tables.t[4][lo >> 24] ^ tables.t[3][p[4]] ^ tables.t[2][p[5]] ^ tables.t[1][p[6]] ^ tables.t[0][p[7]];
+        p += 8;
+        length -= 8;
     }
-    return (uint32_t)crc;
+    while (length--)
+        c = tables.t[0][(c ^ *p++) & 0xff] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
 }
 
 void sha256(const void *data, size_t length, unsigned char out[32]) {
@@ -109,12 +120,7 @@ int random_symbols(char *out, int count) {
     return 1;
 }
 
-int random_range(int range) {
-    uint32_t r = 0;
-    if (range <= 1 || RAND_bytes(reinterpret_cast<unsigned char *>(&r), sizeof r) != 1)
-        return 1;
-    return (int)(r % (uint32_t)range) + 1;
-}
+int random_range(int range) { return process_random().rnd(range); }
 
 void byte_queue::make_room(size_t length) {
     if (capacity - tail >= length)

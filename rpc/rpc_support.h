@@ -24,7 +24,7 @@ int base64_decode(const std::string &text, std::vector<unsigned char> &out);
 // count characters of "0123456789abcdefghijklmnopqrstuv" from the TLS
 // library's generator; 0 when it fails.
 int random_symbols(char *out, int count);
-// 1 to range, from the TLS library's generator (keepalive spacing).
+// 1 to range, from the process generator (keepalive spacing).
 int random_range(int range);
 
 // Byte queue: append at the back, take from the front. Keeps one buffer and

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "rpc/frame_header.h"
 #include "rpc/proto/vesk_client_rpc.pb.h"
@@ -48,6 +49,16 @@ std::vector<received> feed(vesk_proto_framer &f, const std::string &bytes, size_
             out.push_back({b.info->proto_name(), std::string(b.payload.get(), b.length), b.payload != nullptr});
     }
     return out;
+}
+
+TEST(Crc32, MatchesZlibAtEveryLength) {
+    std::string data;
+    for (int i = 0; i < 1500; i++)
+        data += (char)(i * 131 + (i >> 3));
+    for (size_t n = 0; n <= data.size(); n++)
+        ASSERT_EQ(::crc32(0, reinterpret_cast<const Bytef *>(data.data()), (uInt)n), rpc_util::crc32(data.data(), n))
+            << n;
+    EXPECT_EQ(0x352441C2u, rpc_util::crc32("abc", 3));
 }
 
 TEST(LineFramer, CrcOfAbcInHeader) {
