@@ -57,6 +57,25 @@ TEST(Scenario, DemoWorldParses) {
     EXPECT_FALSE(s.rules.empty());
 }
 
+TEST(Scenario, ShippedScenarioFilesParse) {
+    std::string dir = std::string(PALVENT_SOURCE_DIR) + "/tools/testserver/scenarios";
+    std::string listing;
+    ASSERT_EQ(0, run_command("ls " + dir + "/*.txt", &listing));
+    size_t start = 0, files = 0;
+    while (start < listing.size()) {
+        size_t end = listing.find('\n', start);
+        std::string path = listing.substr(start, end - start);
+        start = end == std::string::npos ? listing.size() : end + 1;
+        if (path.empty())
+            continue;
+        scenario s;
+        std::string error;
+        EXPECT_EQ(1, parse_scenario(read_file(path), s, error)) << path << ": " << error;
+        files++;
+    }
+    EXPECT_GT(files, 0u);
+}
+
 TEST(Scenario, RunsStepsWaitsAndAnswersFromRules) {
     scenario s;
     std::string error;
