@@ -124,7 +124,10 @@ int main(int argc, char **argv) {
     testserver_keys keys{&root, &server, script.handshake.foreign_root ? &foreign : nullptr};
 
     std::string error;
-    SSL_CTX *ctx = tls_server_context(o.cert, o.key, error);
+    // The generated certificate is kept beside the program, so that a client
+    // which pinned it on first use still trusts this server after a restart.
+    std::string cache = std::string(PALVENT_BINARY_DIR) + "/palvent-testserver-selfsigned.pem";
+    SSL_CTX *ctx = tls_server_context(o.cert, o.key, error, cache.c_str());
     if (!ctx) {
         std::fprintf(stderr, "palvent-testserver: TLS setup failed: %s\n", error.c_str());
         return 1;

@@ -26,28 +26,56 @@ static std::string ssl_error_text() {
     return buf;
 }
 
-// A self-signed certificate for "localhost", valid for a year.
-static bool self_signed(SSL_CTX *ctx) {
+// Writes certificate and key to one PEM file: a temporary name first, then
+// a rename, so a concurrent reader sees a whole pair or none.
+static void save_pem(const char *path, X509 *cert, EVP_PKEY *pkey) {
+    BIO *mem = BIO_new(BIO_s_mem());
+    if (!mem || !PEM_write_bio_X509(mem, cert) || !PEM_write_bio_PrivateKey(mem, pkey, nullptr, nullptr, 0, nullptr, nullptr)) {
+        BIO_free(mem);
+        return;
+    }
+    char *data = nullptr;
+    long n = BIO_get_mem_data(mem, &data);
+    std::string tmp = std::string(path) + ".tmp" + std::to_string(getpid());
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && write(fd, data, (size_t)n) == n;
+    if (fd >= 0)
+        ok = close(fd) == 0 && ok;
+    if (!ok || rename(tmp.c_str(), path) != 0)
+        unlink(tmp.c_str());
+    BIO_free(mem);
+}
+
+// A self-signed certificate for "localhost", valid for ten years.
+static bool self_signed(SSL_CTX *ctx, const char *cache_file) {
     EVP_PKEY *pkey = EVP_RSA_gen(2048);
     X509 *cert = X509_new();
     bool ok = pkey && cert;
     if (ok) {
         ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
         X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 365L * 24 * 3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3650L * 24 * 3600);
         X509_set_pubkey(cert, pkey);
         X509_NAME *name = X509_get_subject_name(cert);
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
         X509_set_issuer_name(cert, name);
         ok = X509_sign(cert, pkey, EVP_sha256()) > 0 && SSL_CTX_use_certificate(ctx, cert) == 1 &&
              SSL_CTX_use_PrivateKey(ctx, pkey) == 1;
+        if (ok && cache_file)
+            save_pem(cache_file, cert, pkey);
     }
     X509_free(cert);
     EVP_PKEY_free(pkey);
     return ok;
 }
 
-SSL_CTX *tls_server_context(const char *cert_file, const char *key_file, std::string &error) {
+static bool load_pair(SSL_CTX *ctx, const char *cert_file, const char *key_file) {
+    return SSL_CTX_use_certificate_chain_file(ctx, cert_file) == 1 &&
+           SSL_CTX_use_PrivateKey_file(ctx, key_file ? key_file : cert_file, SSL_FILETYPE_PEM) == 1 &&
+           SSL_CTX_check_private_key(ctx) == 1;
+}
+
+SSL_CTX *tls_server_context(const char *cert_file, const char *key_file, std::string &error, const char *cache_file) {
     SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
     if (!ctx) {
         error = ssl_error_text();
@@ -55,11 +83,11 @@ SSL_CTX *tls_server_context(const char *cert_file, const char *key_file, std::st
     }
     bool ok = SSL_CTX_set_cipher_list(ctx, cipher_list) == 1;
     if (ok && cert_file)
-        ok = SSL_CTX_use_certificate_chain_file(ctx, cert_file) == 1 &&
-             SSL_CTX_use_PrivateKey_file(ctx, key_file ? key_file : cert_file, SSL_FILETYPE_PEM) == 1 &&
-             SSL_CTX_check_private_key(ctx) == 1;
-    else if (ok)
-        ok = self_signed(ctx);
+        ok = load_pair(ctx, cert_file, key_file);
+    else if (ok && !(cache_file && access(cache_file, R_OK) == 0 && load_pair(ctx, cache_file, cache_file))) {
+        ERR_clear_error();
+        ok = self_signed(ctx, cache_file);
+    }
     if (!ok) {
         error = ssl_error_text();
         SSL_CTX_free(ctx);

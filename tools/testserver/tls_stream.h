@@ -11,9 +11,13 @@
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_st SSL;
 
-// Server context: certificate and key from PEM files, or a fresh
-// self-signed certificate when cert_file is null. Null on failure (error set).
-SSL_CTX *tls_server_context(const char *cert_file, const char *key_file, std::string &error);
+// Server context: certificate and key from PEM files; without cert_file a
+// self-signed certificate, kept in cache_file (certificate and key in one
+// PEM file) so that clients that pin the server's key on first use still
+// trust it after a restart. A null cache_file makes a fresh one each time.
+// Null on failure (error set).
+SSL_CTX *tls_server_context(const char *cert_file, const char *key_file, std::string &error,
+                            const char *cache_file = nullptr);
 // Client context as the game client uses it: cipher list
 // "HIGH:@STRENGTH:!aNULL", no certificate check.
 SSL_CTX *tls_client_context();
