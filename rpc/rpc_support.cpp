@@ -2,13 +2,13 @@
 #include "rpc/rpc_support.h"
 
 #include "core/vesk_crc32.h"
+#include "core/vesk_sha256.h"
 #include "core/random.h"
 #include "core/word_utils.h"
 
 #include <cstring>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 
 namespace rpc_util {
 
@@ -59,9 +59,7 @@ uint32_t crc32(const void *data, size_t length) {
     return c ^ 0xFFFFFFFFu;
 }
 
-void sha256(const void *data, size_t length, unsigned char out[32]) {
-    SHA256(static_cast<const unsigned char *>(data), length, out);
-}
+void sha256(const void *data, size_t length, unsigned char out[32]) { vesk_sha256_digest(data, length, out); }
 
 std::string base64_encode(const unsigned char *data, size_t length) {
     std::string out(4 * ((length + 2) / 3) + 1, '\0');
