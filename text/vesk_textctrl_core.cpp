@@ -76,6 +76,11 @@ void vesk_textctrl_core::add_text(const char *text) {
 }
 
 void vesk_textctrl_core::add_text(const char *text, size_t length) {
+    std::lock_guard<std::mutex> lock(mutex);
+    add_text_unlocked(text, length);
+}
+
+void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
     if (!text)
         return;
     if (skip_newlines) {
@@ -88,7 +93,6 @@ void vesk_textctrl_core::add_text(const char *text, size_t length) {
         skip_newlines = false;
     }
     const uint32_t rgb = fg.packed();
-    std::lock_guard<std::mutex> lock(mutex);
     const char *p = text, *end = text + length;
     while (p < end) {
         // Plain stretch up to the next tab or carriage return.

@@ -46,6 +46,9 @@ class vesk_textctrl_core {
     // Text.
     void add_text(const char *text);
     void add_text(const char *text, size_t length);
+    // The same for a caller that already holds store_mutex() (a parser
+    // feeding a whole text block under one lock).
+    void add_text_unlocked(const char *text, size_t length);
     void set_colours(const vesk_rgb &foreground, const vesk_rgb &background);
     void clear_all();
     void rebuild_lines();
