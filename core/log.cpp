@@ -81,7 +81,7 @@ int vesk_signal_safe_logfile::write(const char *text) {
     if (!text)
         text = "(null)";
     size_t n = std::strlen(text);
-    ssize_t written = ::write(fd, text, n);
+    ssize_t written = system_write(text, n);
     if (written == static_cast<ssize_t>(n)) {
         write_failed = 0;
         --depth;
@@ -92,6 +92,10 @@ int vesk_signal_safe_logfile::write(const char *text) {
                             SOURCE_VESK_SIGSAFE_LOGFILE);
     --depth;
     return 0;
+}
+
+long vesk_signal_safe_logfile::system_write(const char *text, unsigned long length) {
+    return ::write(fd, text, length);
 }
 
 void vesk_signal_safe_logfile::close() {

@@ -14,13 +14,20 @@ class vesk_signal_safe_logfile {
   public:
     static const int depth_limit = 25;
 
-    ~vesk_signal_safe_logfile();
+    vesk_signal_safe_logfile() = default;
+    virtual ~vesk_signal_safe_logfile();
+    vesk_signal_safe_logfile(const vesk_signal_safe_logfile &) = delete;
+    vesk_signal_safe_logfile &operator=(const vesk_signal_safe_logfile &) = delete;
     int open(const char *name);
     int open_stdout();
     int write(const char *text);
     void close();
     int is_open() const { return fd >= 0; }
     int is_stdout() const { return standard_output; }
+
+  protected:
+    // The one operating-system write of a text; a seam for tests.
+    virtual long system_write(const char *text, unsigned long length);
 
   private:
     int fd = -1;

@@ -1,0 +1,77 @@
+// Heap text buffer that wipes itself.
+#include "core/vesk_secure_string.h"
+
+#include "core/library_code_notify.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <openssl/crypto.h>
+
+vesk_secure_string::vesk_secure_string(int cap) : capacity(cap > 0 ? cap : 0) {
+    text = static_cast<char *>(std::calloc(capacity + 1, 1));
+    if (!text) {
+        library_code_notify("Error in vesk_secure_string(), allocation failed.", NOTIFY_HARDFAIL, SOURCE_VESK_CORE);
+        static char empty[1];
+        text = empty;
+        capacity = 0;
+    }
+}
+
+vesk_secure_string::~vesk_secure_string() {
+    if (is_overflowed() && capacity > 0)
+        overflow_report();
+    if (capacity > 0) {
+        OPENSSL_cleanse(text, capacity + 1);
+        std::free(text);
+    }
+}
+
+int vesk_secure_string::append(const char *s) {
+    if (!s)
+        s = "(null)";
+    while (*s && length < capacity)
+        text[length++] = *s++;
+    text[length] = 0;
+    return length;
+}
+
+int vesk_secure_string::append_bytes(const char *s, int n) {
+    for (int i = 0; i < n && length < capacity; i++)
+        text[length++] = s[i];
+    text[length] = 0;
+    return length;
+}
+
+int vesk_secure_string::append_char(char c) {
+    if (length < capacity)
+        text[length++] = c;
+    text[length] = 0;
+    return length;
+}
+
+int vesk_secure_string::printf(const char *format, ...) {
+    char local[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(local, sizeof local, format, args);
+    va_end(args);
+    int n = append(local);
+    OPENSSL_cleanse(local, sizeof local);
+    return n;
+}
+
+void vesk_secure_string::reset() {
+    if (is_overflowed() && capacity > 0)
+        overflow_report();
+    OPENSSL_cleanse(text, capacity + 1);
+    length = 0;
+}
+
+// The contents are secret, so unlike string_buffer the report does not quote them.
+void vesk_secure_string::overflow_report() {
+    if (quiet)
+        return;
+    library_code_notifyf(NOTIFY_SOFTFAIL, SOURCE_VESK_CORE, "Secure String overflow, capacity %d.", capacity);
+}

@@ -1,0 +1,10 @@
+// Seconds on the main loop's clock, as the socket layer compares close times
+// and connect deadlines with it.
+#pragma once
+
+#include <cstdint>
+
+int64_t net_now_seconds();
+
+// Seam for tests: a replacement time source; null restores the default.
+void net_set_clock(int64_t (*now_seconds)());

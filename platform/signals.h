@@ -1,0 +1,8 @@
+// Process signal set-up: SIGPIPE ignored, and SIGTERM/SIGINT turned into a
+// flag the main loop polls so shutdown runs its normal, orderly path.
+#pragma once
+
+void platform_ignore_sigpipe();
+void platform_install_shutdown_signals();
+// 1 once after a shutdown signal arrived (clears the flag).
+int platform_take_shutdown_request();

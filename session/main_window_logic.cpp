@@ -1,0 +1,292 @@
+// The main window's connection display, timer work and exit handling.
+#include "session/main_window_logic.h"
+
+#include "core/log.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char *const connect_tooltip =
+    "You are currently not connected to the game\nserver.  To connect, press this button or\n"
+    "type 'connect' into the command window.";
+const char *const quit_tooltip =
+    "You are currently not connected to the game\nserver.  To exit this program, you can press this\n"
+    "button or type 'quit' into the command window.";
+
+} // namespace
+
+main_window_logic::main_window_logic(const session_ports &ports, const session_identity &identity,
+                                     rpc_link_factory *factory, host_resolver *resolver)
+    : ports(ports), ids(identity), manager(factory, resolver, this) {}
+
+void main_window_logic::colour(display_colour c) { ports.display->set_colour(c); }
+
+int main_window_logic::setting(const char *key) { return ports.settings->get_setting(key); }
+
+void main_window_logic::print(const char *text) { ports.display->print(text); }
+
+void main_window_logic::show_message(const char *text) {
+    ports.display->follow_bottom();
+    colour(display_colour::normal);
+    print("\n");
+    print("\n");
+    print(text);
+    print("\n");
+    ports.display->flush();
+}
+
+void main_window_logic::queue_message(const char *text) {
+    if (!text)
+        return;
+    size_t room = pending_capacity - pending.size();
+    size_t n = std::strlen(text);
+    pending.append(text, n < room ? n : room);
+}
+
+void main_window_logic::start_of_output() {
+    ports.display->follow_bottom();
+    colour(display_colour::normal);
+    print("\n");
+}
+
+void main_window_logic::set_login_state(int value) {
+    state = value;
+    ports.command_line->apply_keep_last_command(state == 2 && setting("cmd_pushthrough"));
+}
+
+// --- connecting -----------------------------------------------------------
+
+void main_window_logic::connect_to_server(int port) {
+    if (port <= 0)
+        port = ids.server_port;
+    ports.panels->hide_all_hint_buttons();
+    start_of_output();
+    print("\n");
+    print("Connecting to server...\n");
+    if (manager.start_rpc_connect(ids.server_host.c_str(), port))
+        return;
+    if (manager.is_connected())
+        manager.close_connection("Unable to look up address for game server.");
+    else
+        show_disconnected("Unable to look up address for game server.");
+    ports.display->flush();
+}
+
+void main_window_logic::close_with_reason(const char *reason) {
+    if (manager.is_connected())
+        manager.close_connection(reason);
+    else
+        show_disconnected(reason);
+}
+
+void main_window_logic::show_disconnected(const char *reason) {
+    ports.command_line->switch_history("disconnected");
+    set_login_state(0);
+    ports.host->set_title("Sable Rune");
+    ports.host->refresh_map_menu();
+    ports.panels->fkey_buttons_set_all_active(0);
+    ports.panels->reset_status();
+    ports.panels->clear_group_display();
+
+    colour(display_colour::normal);
+    print("\n");
+    print("\n");
+    print(reason ? reason : "");
+    print("\n");
+    print("\n");
+    print("To log in again, type '");
+    colour(display_colour::bright_yellow);
+    print("connect");
+    colour(display_colour::normal);
+    print("' or use the ");
+    colour(display_colour::bright_yellow);
+    print("File / Connect");
+    colour(display_colour::normal);
+    print(" menu option.\n");
+    print("\n");
+    ports.display->flush();
+
+    ports.panels->disable_direction_buttons();
+    ports.panels->hide_all_hint_buttons();
+    ports.panels->show_hint_button(0, "Connect", "connect", connect_tooltip);
+    ports.panels->show_hint_button(11, "Quit", "quit", quit_tooltip);
+    ports.panels->reset_map();
+    ports.panels->remove_all_popups();
+    ports.host->lay_out();
+}
+
+void main_window_logic::connection_status(int status) {
+    if (log_level > 1)
+        log_printf("vesk_mw::socket_update_start_connection_status() got status %d.\n", status);
+    ports.panels->reset_tagged_parser();
+    switch (status) {
+    case 1:
+        if (log_level > 1)
+            log_printf("connect status failed\n");
+        print("Unable to connect to remote server.\n");
+        print("Please check your network connection.\n");
+        break;
+    case 2:
+        if (log_level > 1)
+            log_printf("connect status success\n");
+        break;
+    case 4:
+        if (log_level > 1)
+            log_printf("connect status auth success\n");
+        manager.send_version_info(ids.uuid.c_str());
+        ports.display->flush();
+        ports.command_line->switch_history("connected");
+        break;
+    default:
+        break;
+    }
+}
+
+void main_window_logic::set_ping(int milliseconds) { ports.panels->set_ping(milliseconds); }
+
+void main_window_logic::report_latency() {
+    int observed = 0, observed_average = 0, peer = 0, peer_average = 0;
+    print("\n");
+    if (!manager.is_connected()) {
+        print("Sorry, you're not connected to any server.\n");
+    } else if (!manager.get_latency(&observed, &observed_average, &peer, &peer_average)) {
+        print("Sorry, connection latency data not yet available.\n");
+    } else {
+        char line[160];
+        std::snprintf(line, sizeof line, "Observed latency: %7d ms     Recent average: %7d ms\n", observed,
+                      observed_average);
+        print(line);
+        std::snprintf(line, sizeof line, "Peer latency:     %7d ms     Recent average: %7d ms\n", peer,
+                      peer_average);
+        print(line);
+    }
+    ports.display->flush();
+}
+
+// --- exit ---------------------------------------------------------------
+
+void main_window_logic::system_shutdown_handler() {
+    if (log_level > 1)
+        log_printf("vesk_mw system_shutdown_handler.\n");
+    countdown = shutdown_ticks;
+}
+
+exit_outcome main_window_logic::verify_program_exit() {
+    if (log_level > 1)
+        log_printf("vesk_mw::verify_program_exit()\n");
+    exit_outcome outcome = decide_exit(exit_request::close_window, is_connected(), state);
+    if (outcome == exit_outcome::newbie_quit_dialog && log_level > 1)
+        log_printf("vesk_mw::verify_program_exit() - raising dialog for newbie create mode\n");
+    if (outcome == exit_outcome::logoff_warning_dialog)
+        process_command_line("quit -check", false, command_origin::program);
+    if (outcome == exit_outcome::shutdown)
+        system_shutdown_handler();
+    return outcome;
+}
+
+exit_outcome main_window_logic::menu_file_save_and_quit() {
+    if (log_level > 1)
+        log_printf("vesk_mw::menu_file_save_and_quit()\n");
+    exit_outcome outcome = decide_exit(exit_request::save_and_quit, is_connected(), state);
+    if (outcome == exit_outcome::shutdown)
+        system_shutdown_handler();
+    return outcome;
+}
+
+exit_outcome main_window_logic::menu_file_disconnect() {
+    exit_outcome outcome = decide_exit(exit_request::file_disconnect, is_connected(), state);
+    if (outcome == exit_outcome::not_connected_message) {
+        start_of_output();
+        print("\nYou are not connected to the server.\n");
+    } else if (outcome == exit_outcome::run_disconnect) {
+        process_command_line("//disconnect", false, command_origin::program);
+    } else if (log_level > 1) {
+        log_printf("vesk_mw::verify_disconnect\n");
+    }
+    ports.display->flush();
+    return outcome;
+}
+
+exit_outcome main_window_logic::menu_file_connect() {
+    exit_outcome outcome = decide_exit(exit_request::file_connect, is_connected(), state);
+    if (outcome == exit_outcome::already_connected_message) {
+        start_of_output();
+        print("\nYou are already connected to the server.\n");
+    } else {
+        process_command_line("connect", false, command_origin::program);
+    }
+    ports.display->flush();
+    return outcome;
+}
+
+void main_window_logic::run_logoff_sequence(bool /*save_quit*/) {
+    const char *const lines[] = {"", "recall", "quit -f", "recall", "quit -f"};
+    for (const char *line : lines)
+        process_command_line(line, false, command_origin::program);
+}
+
+void main_window_logic::run_disconnect_logoff() {
+    const char *const lines[] = {"", "recall", "quit", "recall"};
+    for (const char *line : lines)
+        process_command_line(line, false, command_origin::program);
+    process_command_line("quit", true, command_origin::program);
+}
+
+// --- timers --------------------------------------------------------------
+
+void main_window_logic::on_timer() {
+    if (!constructed) {
+        if (log_level > 1)
+            log_printf("vesk_mw::OnTimer() - constructor not finished?\n");
+        return;
+    }
+    if (focus_request) {
+        focus_request = false;
+        ports.command_line->take_focus();
+    }
+    ports.host->run_main_loop_tick();
+    if (!pending.empty()) {
+        ports.display->follow_bottom();
+        colour(display_colour::normal);
+        print("\n");
+        print(pending.c_str());
+        ports.display->flush();
+        pending.clear();
+    }
+    if (!url_request.empty()) {
+        std::string url;
+        url.swap(url_request);
+        if (!ports.host->start_browser(url.c_str()))
+            print_url_failure(url.c_str());
+    }
+    if (relayout_pending) {
+        ports.host->lay_out();
+        relayout_pending = false;
+    }
+    if (countdown > 0) {
+        if (log_level > 1)
+            log_printf("vesk_mw::shutdown flag %d.\n", countdown);
+        int before = countdown--;
+        if (before == 1) {
+            if (log_level > 1)
+                log_printf("vesk_mw::shutdown - exit forced.\n");
+            ports.host->exit_process(0);
+            return;
+        }
+        if (countdown == 1) {
+            if (log_level > 1)
+                log_printf("vesk_mw::shutdown - requested exit\n");
+            ports.panels->stop_audio();
+            ports.panels->remove_all_popups();
+            ports.settings->save_character_config();
+            ports.host->destroy_window();
+        }
+    }
+}
+
+void main_window_logic::on_save_timer() {
+    ports.panels->save_popup_positions();
+    ports.settings->save_character_config();
+}

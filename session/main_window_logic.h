@@ -1,0 +1,113 @@
+// The main window's behaviour without the toolkit: connecting and the
+// disconnected display, the command processor with the "//" commands, the
+// server's configuration commands, exit decisions, the shutdown countdown and
+// the order of work in each 20 ms timer event.
+#pragma once
+
+#include "session/client_command_table.h"
+#include "session/connection_manager.h"
+#include "session/exit_decision.h"
+#include "session/session_ports.h"
+
+#include <string>
+
+struct session_ports {
+    main_display_port *display = nullptr;
+    command_line_port *command_line = nullptr;
+    session_panels_port *panels = nullptr;
+    session_settings_port *settings = nullptr;
+    session_host_port *host = nullptr;
+};
+
+class main_window_logic : public connection_events {
+  public:
+    static const int shutdown_ticks = 20;
+    static const int pending_capacity = 5999;
+    static const int url_capacity = 1023;
+    static const int save_interval_ms = 300000;
+
+    main_window_logic(const session_ports &ports, const session_identity &identity,
+                      rpc_link_factory *factory, host_resolver *resolver);
+
+    // Printing helpers.
+    void print(const char *text);
+    void show_message(const char *text) override;
+    void queue_message(const char *text);
+    void start_of_output();
+
+    // Connection (the player-visible side).
+    void connect_to_server(int port);
+    void close_with_reason(const char *reason) override;
+    void show_disconnected(const char *reason);
+    void connection_status(int status) override;
+    void set_ping(int milliseconds) override;
+    void report_latency();
+    connection_manager &connection() { return manager; }
+    bool is_connected() { return manager.is_connected(); }
+
+    // Commands.
+    void process_command_line(const char *line, bool echo,
+                              command_origin origin = command_origin::typed);
+    void config_cmd_process(const char *text);
+    void show_keyboard_help();
+    void show_version();
+    void show_control_commands();
+    void show_debug_status();
+    void show_ingame_help(bool more);
+    // Web pages by menu id 81..94; 1 when the browser started.
+    int open_web_page(int menu_id);
+    void open_url(const char *url);
+
+    // Exit.
+    void system_shutdown_handler();
+    exit_outcome verify_program_exit();
+    exit_outcome menu_file_save_and_quit();
+    exit_outcome menu_file_disconnect();
+    exit_outcome menu_file_connect();
+    // Dialog buttons.
+    void run_logoff_sequence(bool save_quit);
+    void run_disconnect_logoff();
+
+    // Login state (set by the tagged text events).
+    int login_state() const { return state; }
+    void set_login_state(int value);
+
+    // The 20 ms timer and the five-minute save.
+    void construction_finished() { constructed = true; }
+    bool is_constructed() const { return constructed; }
+    void on_timer();
+    void on_save_timer();
+    void request_focus() { focus_request = true; }
+    void request_relayout() { relayout_pending = true; }
+    int shutdown_countdown() const { return countdown; }
+    bool has_pending_messages() const { return !pending.empty(); }
+
+    bool suspended() const { return suspended_flag; }
+    bool linewrap() const { return linewrap_flag; }
+    const session_identity &identity() const { return ids; }
+
+  private:
+    void echo_line(const char *line);
+    void run_client_command(client_command command, const char *line, command_origin origin);
+    void connect_word(const char *line);
+    void change_debug_level(const char *argument);
+    void change_debug_file(const char *argument);
+    void framed_text(const std::string &body);
+    void colour(display_colour c);
+    int setting(const char *key);
+    void print_url_failure(const char *url);
+    bool config_panel(const char *panel, const char *action);
+
+    session_ports ports;
+    session_identity ids;
+    connection_manager manager;
+    int state = 0;
+    int countdown = 0;
+    bool constructed = false;
+    bool focus_request = false;
+    bool relayout_pending = false;
+    bool suspended_flag = false;
+    bool linewrap_flag = true;
+    std::string pending;
+    std::string url_request;
+};

@@ -1,0 +1,94 @@
+// Web page table and the browser hand-over.
+#include "session/web_pages.h"
+
+#include "core/log.h"
+#include "session/main_window_logic.h"
+
+#include <strings.h>
+
+namespace {
+
+const web_page pages[] = {
+    {81, false, "/?pv", "Opening the main Sable Rune web page in your browser..."},
+    {82, false, "/forum", "Opening the Sable Rune Player Forums in your browser..."},
+    {83, false, "/guides?pv", "Opening the Sable Rune Player Guides page in your browser..."},
+    {84, true, "/help", "Opening the help page search engine in your browser..."},
+    {85, false, "/maps?pv", "Opening the Sable Rune Maps page in your web browser..."},
+    {86, true, "/shops", "Opening the Sable Rune Stores and Shops page in your web browser..."},
+    {87, true, "/spells", "Opening the Sable Rune Spells and Skills page in your web browser..."},
+    {88, false, "/quests?pv", "Opening the Sable Rune Quest Guides in your web browser..."},
+    {89, true, "/areas", "Opening the Sable Rune Area list in your web browser..."},
+    {90, true, "/rules", "Opening the Sable Rune Rules in your web browser..."},
+    {91, true, "/commands", "Opening the Sable Rune Command list in your web browser..."},
+    {92, true, "/socials", "Opening the Sable Rune Social list in your web browser..."},
+    {93, true, "/faq", "Opening the Sable Rune FAQ in your web browser..."},
+    {94, true, "/changes", "Opening the Sable Rune Changelog in your web browser..."},
+};
+
+} // namespace
+
+const web_page *find_web_page(int menu_id) {
+    for (const web_page &p : pages)
+        if (p.menu_id == menu_id)
+            return &p;
+    return nullptr;
+}
+
+std::string web_page_url(const web_page &page, const std::string &web_site, const std::string &help_server) {
+    std::string url = "http://";
+    url += page.help_server ? help_server + ":8080" : web_site;
+    url += page.path;
+    return url;
+}
+
+bool is_safe_browser_url(const char *url) {
+    if (!url)
+        return false;
+    if (strncasecmp(url, "http://", 7) != 0 && strncasecmp(url, "https://", 8) != 0)
+        return false;
+    for (const unsigned char *p = (const unsigned char *)url; *p; p++)
+        if (*p <= ' ' || *p == 127)
+            return false;
+    return true;
+}
+
+void main_window_logic::print_url_failure(const char *url) {
+    queue_message("\n");
+    queue_message("\n");
+    queue_message("Sorry, but I can't seem open your browser.\n");
+    queue_message("\n");
+    queue_message(url);
+    queue_message("\n");
+    queue_message("\n");
+}
+
+int main_window_logic::open_web_page(int menu_id) {
+    const web_page *page = find_web_page(menu_id);
+    if (!page)
+        return 0;
+    std::string url = web_page_url(*page, ids.web_site, ids.help_web_server);
+    if (!ports.host->start_browser(url.c_str())) {
+        print_url_failure(url.c_str());
+        return 0;
+    }
+    show_message(page->message);
+    return 1;
+}
+
+void main_window_logic::open_url(const char *url) {
+    if (!url)
+        return;
+    std::string copy(url);
+    if (copy.size() > (size_t)url_capacity)
+        copy.resize(url_capacity);
+    if (log_level > 1)
+        log_printf("open_url() - '%s'.\n", copy.c_str());
+    // Links come from game text; anything but a plain web address stays
+    // out of the browser's command line.
+    if (!is_safe_browser_url(copy.c_str())) {
+        if (log_level > 0)
+            log_printf("Warning in vesk_mw::open_url(), refusing a link that is not http or https.\n");
+        return;
+    }
+    url_request = copy;
+}

@@ -1,0 +1,266 @@
+// Main window: construction, the 20 ms and five-minute timers, closing,
+// focus and the window-side ports of the session logic.
+#include "session/wx/vesk_mw.h"
+
+#include "core/log.h"
+#include "session/wx/session_main_display.h"
+#include "session/wx/vesk_input_window.h"
+#include "text/wx/command_line_input.h"
+
+#include <cstdlib>
+
+vesk_mw *main_window = nullptr;
+
+vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &size, const vesk_mw_setup &given)
+    : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
+      setup(given), tick_timer(this, timer_tick_id), save_timer(this, timer_save_id) {
+    main_window = this;
+    // Children: the input window with the command line, the main display.
+    input_window = new vesk_input_window(this);
+    input = new palvent_command_line_editor(input_window, "main input window input window", this);
+    input_window->set_child(input);
+    display = std::make_unique<session_main_display>(this);
+
+    ports.display = display.get();
+    ports.command_line = this;
+    ports.panels = this;
+    ports.settings = setup.settings;
+    ports.host = this;
+    session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
+
+    create_dialogs();
+    build_menu_bar();
+    set_check_marks();
+    SetBackgroundColour(*wxBLACK);
+    input_window->Show();
+    input->set_keypad_walking(setting("keypad_walking"));
+    refresh_map_menu();
+
+    Bind(wxEVT_SIZE, &vesk_mw::notify_of_resize, this);
+    Bind(wxEVT_TIMER, &vesk_mw::on_timer, this);
+    Bind(wxEVT_CLOSE_WINDOW, &vesk_mw::on_close, this);
+    Bind(wxEVT_SET_FOCUS, &vesk_mw::on_focus, this);
+    Bind(wxEVT_ACTIVATE, &vesk_mw::on_activate, this);
+    Bind(wxEVT_MENU, &vesk_mw::on_menu, this);
+    Bind(wxEVT_PAINT, &vesk_mw::on_paint, this);
+    Bind(wxEVT_LEFT_DOWN, &vesk_mw::on_left_down, this);
+
+    session->construction_finished();
+    tick_timer.Start(20);
+    save_timer.Start(main_window_logic::save_interval_ms);
+    session->connect_to_server(0);
+    lay_out();
+    input->SetFocus();
+}
+
+vesk_mw::~vesk_mw() {
+    tick_timer.Stop();
+    save_timer.Stop();
+    if (main_window == this)
+        main_window = nullptr;
+}
+
+int vesk_mw::setting(const char *key) { return setup.settings ? setup.settings->get_setting(key) : 0; }
+
+// --- timers, close, focus ----------------------------------------------
+
+void vesk_mw::on_timer(wxTimerEvent &event) {
+    if (event.GetId() == timer_save_id) {
+        session->on_save_timer();
+        return;
+    }
+    session->on_timer();
+}
+
+void vesk_mw::run_main_loop_tick() {
+    if (setup.main_loop_tick)
+        setup.main_loop_tick();
+}
+
+void vesk_mw::on_close(wxCloseEvent &event) {
+    if (log_level > 1)
+        log_printf("vesk_mw::OnClose\n");
+    if (session->shutdown_countdown() != 1 && event.CanVeto()) {
+        event.Veto();
+        show_outcome(session->verify_program_exit());
+        return;
+    }
+    if (log_level > 1)
+        log_printf("vesk_mw::OnClose() final\n");
+    remove_all_popups();
+    if (setup.settings)
+        setup.settings->save_character_config();
+    tick_timer.Stop();
+    save_timer.Stop();
+    Destroy();
+}
+
+void vesk_mw::destroy_window() {
+    tick_timer.Stop();
+    save_timer.Stop();
+    Destroy();
+}
+
+void vesk_mw::exit_process(int code) {
+    log_write("");
+    std::exit(code);
+}
+
+void vesk_mw::on_focus(wxFocusEvent &event) {
+    if (log_level > 1)
+        log_printf("main window got focus\n");
+    input->SetFocus();
+    event.Skip();
+}
+
+void vesk_mw::on_activate(wxActivateEvent &event) {
+    if (event.GetActive())
+        session->request_focus();
+    event.Skip();
+}
+
+void vesk_mw::take_focus() {
+    if (input)
+        input->SetFocus();
+}
+
+// --- exit dialogs ------------------------------------------------------
+
+void vesk_mw::create_dialogs() {
+    main_window_logic *s = session.get();
+    auto shutdown = [s] { s->system_shutdown_handler(); };
+    auto run_disconnect = [s] { s->process_command_line("//disconnect", false, command_origin::program); };
+    auto logoff = [s] { s->run_logoff_sequence(true); };
+    dialogs[newbie_quit] = new vesk_warning_dialog(
+        this, "Quit Sable Rune?",
+        "Your new character is not yet fully created.\nIf you quit now, your work may be lost.\n\nAre you sure?",
+        {{wxID_OK, "&Quit", "vesk_newbie_quit_dialog::quit_handler()", shutdown},
+         {wxID_CANCEL, "&Cancel", nullptr, nullptr}});
+    dialogs[save_quit] = new vesk_warning_dialog(
+        this, "Save and Leave Sable Rune?", "Log off and save your character?",
+        {{wxID_OK, "&Save and Quit", "vesk_save_quit_dialog::logoff_handler()", logoff},
+         {wxID_CANCEL, "&Cancel", nullptr, nullptr}});
+    dialogs[pgm_exit] = new vesk_warning_dialog(
+        this, "Logoff Warning", "You are currently connected to the game.\n\nLog off and save your character?",
+        {{wxID_OK, "&Logoff", "vesk_pgm_exit_dialog::logoff_handler()", logoff},
+         {wxID_NO, "&Exit Program", "vesk_pgm_exit_dialog::quit_handler()", shutdown},
+         {wxID_CANCEL, "&Cancel", nullptr, nullptr}});
+    dialogs[newbie_disconnect] = new vesk_warning_dialog(
+        this, "Disconnect Warning", "If you disconnect now, your new character may be lost!\n\nAre you sure?",
+        {{wxID_OK, "&Disconnect", "vesk_newbie_disconnect_dialog::disconnect_handler()", run_disconnect},
+         {wxID_CANCEL, "&Cancel", nullptr, nullptr}});
+    dialogs[disconnect] = new vesk_warning_dialog(
+        this, "Disconnect Warning",
+        "You are currently connected to the game.\n\nIf possible, you should 'recall' and 'quit'\nto log off "
+        "your character instead of disconnecting.\nOtherwise, your character may be stranded in\nthe game "
+        "world without you controlling it.\n\n",
+        {{wxID_OK, "&Logoff", "vesk_disconnect_dialog::logoff_handler()", [s] { s->run_disconnect_logoff(); }},
+         {wxID_NO, "&Disconnect", "vesk_disconnect_dialog::disconnect_handler()", run_disconnect},
+         {wxID_CANCEL, "&Cancel", nullptr, nullptr}});
+}
+
+void vesk_mw::show_outcome(exit_outcome outcome) {
+    switch (outcome) {
+    case exit_outcome::newbie_quit_dialog: dialogs[newbie_quit]->show_over_parent(); break;
+    case exit_outcome::logoff_warning_dialog: dialogs[pgm_exit]->show_over_parent(); break;
+    case exit_outcome::save_quit_dialog: dialogs[save_quit]->show_over_parent(); break;
+    case exit_outcome::disconnect_dialog: dialogs[disconnect]->show_over_parent(); break;
+    case exit_outcome::newbie_disconnect_dialog: dialogs[newbie_disconnect]->show_over_parent(); break;
+    default: break;
+    }
+}
+
+// --- command line port ----------------------------------------------------
+
+void vesk_mw::switch_history(const char *name) { input->switch_history(name); }
+bool vesk_mw::is_password_mode() { return input->is_password_mode(); }
+void vesk_mw::apply_keep_last_command(bool on) { input->set_keep_last_command(on); }
+std::string vesk_mw::recent_history_listing() { return input->recent_history_listing(); }
+void vesk_mw::flash_border() { input_window->flash_frame(); }
+
+// --- host port --------------------------------------------------------
+
+void vesk_mw::set_title(const char *title) { SetTitle(wxString::FromUTF8(title)); }
+
+int vesk_mw::start_browser(const char *url) { return setup.start_browser ? setup.start_browser(url) : 0; }
+
+// --- command line host ------------------------------------------------
+
+void vesk_mw::run_command_line(const char *text, bool echo) {
+    session->process_command_line(text, echo, command_origin::typed);
+}
+
+bool vesk_mw::main_display_frozen() { return display->is_frozen(); }
+void vesk_mw::main_display_follow() { display->follow_bottom(); }
+bool vesk_mw::main_display_has_selection() { return false; }
+void vesk_mw::main_display_clear_selection() {}
+void vesk_mw::main_display_scroll_lines(int lines) { display->scroll_lines(lines); }
+bool vesk_mw::locking_scrollback() { return setting("locking_scrollback_enable"); }
+int vesk_mw::login_state() { return session->login_state(); }
+
+void vesk_mw::command_line_shortcut(const command_key_result &a) {
+    connection_manager &c = session->connection();
+    switch (a.action) {
+    case command_action::copy_or_break:
+    case command_action::break_line:
+        c.send_command("\x03");
+        break;
+    case command_action::abort_line:
+        c.send_command("\x1a");
+        break;
+    case command_action::freeze:
+        display->freeze(true);
+        break;
+    case command_action::unfreeze:
+        display->follow_bottom();
+        break;
+    case command_action::scroll_pages:
+        display->scroll_lines(a.amount * 10);
+        break;
+    case command_action::page_down_or_follow:
+        display->scroll_lines(10);
+        break;
+    case command_action::scroll_lines:
+        display->scroll_lines(a.amount);
+        break;
+    case command_action::toggle_automap:
+        run_menu(71);
+        break;
+    case command_action::toggle_hpbar:
+        toggle_setting("hpbar_enable");
+        break;
+    case command_action::font_bigger:
+        run_menu(67);
+        break;
+    case command_action::font_smaller:
+        run_menu(68);
+        break;
+    case command_action::channel_height: {
+        int h = setting("channel_window_height") + a.amount;
+        setup.settings->set_setting("channel_window_height", h > 80 ? 80 : h < 10 ? 10 : h);
+        break;
+    }
+    case command_action::input_height: {
+        int h = setting("input_height") + a.amount;
+        setup.settings->set_setting("input_height", h < 24 ? 24 : h);
+        session->request_relayout();
+        break;
+    }
+    case command_action::map_zoom_in:
+    case command_action::map_zoom_out:
+        session->request_relayout();
+        break;
+    case command_action::feature_toggle: {
+        static const char *const features[10] = {nullptr, "automap_display", "group_status_display",
+                                                 "hpbar_enable", "enemy_hpbar_enable", "exp_display", nullptr,
+                                                 "fkey_button_display", "popup_display", "mw_scrollbar_enable"};
+        if (a.amount == 1)
+            run_menu(71);
+        else if (a.amount > 0 && a.amount < 10 && features[a.amount])
+            toggle_setting(features[a.amount]);
+        break;
+    }
+    default:
+        break;
+    }
+}

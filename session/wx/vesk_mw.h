@@ -1,0 +1,114 @@
+// The client's single top-level window: owns every child window, the menu
+// bar and the dialogs, lays them out, and drives the whole client with its
+// 20 ms timer. The behaviour lives in main_window_logic; this is its shell.
+#pragma once
+
+#include "session/layout_geometry.h"
+#include "session/main_window_logic.h"
+#include "session/wx/vesk_mw_dialogs.h"
+#include "text/command_line_host.h"
+
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+class palvent_command_line_editor;
+class vesk_input_window;
+class session_main_display;
+
+// What the program around the window provides.
+struct vesk_mw_setup {
+    session_identity identity;
+    void (*main_loop_tick)() = nullptr;
+    rpc_link_factory *links = nullptr;
+    host_resolver *resolver = nullptr;
+    session_settings_port *settings = nullptr;
+    // Opens a URL in the system browser; 1 on success.
+    int (*start_browser)(const char *url) = nullptr;
+};
+
+class vesk_mw : public wxFrame,
+                public command_line_port,
+                public session_panels_port,
+                public session_host_port,
+                public command_line_host {
+  public:
+    enum { timer_tick_id = 114, timer_save_id = 115 };
+
+    vesk_mw(const wxString &title, const wxPoint &position, const wxSize &size, const vesk_mw_setup &setup);
+    ~vesk_mw() override;
+
+    main_window_logic &logic() { return *session; }
+    palvent_command_line_editor *command_line() { return input; }
+    session_main_display *main_display() { return display.get(); }
+    wxMenuBar *menus() { return GetMenuBar(); }
+    vesk_warning_dialog *dialog(int which) { return dialogs[which]; }
+    // Applies every setting to its menu mark.
+    void set_check_marks();
+    void check_menu_item(int id, bool on);
+    void run_menu(int id);
+
+    // command_line_port
+    void switch_history(const char *name) override;
+    bool is_password_mode() override;
+    void apply_keep_last_command(bool on) override;
+    std::string recent_history_listing() override;
+    void flash_border() override;
+    void take_focus() override;
+
+    // session_host_port
+    void set_title(const char *title) override;
+    void refresh_map_menu() override;
+    void lay_out() override;
+    void run_main_loop_tick() override;
+    void destroy_window() override;
+    void exit_process(int code) override;
+    int start_browser(const char *url) override;
+
+    // command_line_host
+    void run_command_line(const char *text, bool echo) override;
+    void command_line_shortcut(const command_key_result &action) override;
+    bool main_display_frozen() override;
+    void main_display_follow() override;
+    bool main_display_has_selection() override;
+    void main_display_clear_selection() override;
+    void main_display_scroll_lines(int lines) override;
+    bool locking_scrollback() override;
+    int login_state() override;
+
+    enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
+
+  private:
+    void build_menu_bar();
+    void create_dialogs();
+    void show_outcome(exit_outcome outcome);
+    void notify_of_resize(wxSizeEvent &event);
+    void on_timer(wxTimerEvent &event);
+    void on_close(wxCloseEvent &event);
+    void on_focus(wxFocusEvent &event);
+    void on_activate(wxActivateEvent &event);
+    void on_menu(wxCommandEvent &event);
+    void on_paint(wxPaintEvent &event);
+    void on_left_down(wxMouseEvent &event);
+    void redraw_background(int width, int height);
+    void toggle_setting(const char *key);
+    int setting(const char *key);
+
+    vesk_mw_setup setup;
+    session_ports ports;
+    std::unique_ptr<main_window_logic> session;
+    std::unique_ptr<session_main_display> display;
+    vesk_input_window *input_window = nullptr;
+    palvent_command_line_editor *input = nullptr;
+    vesk_warning_dialog *dialogs[dialog_count] = {};
+    wxTimer tick_timer, save_timer;
+    wxBitmap background;
+    wxRect logo_rect;
+    int last_width = -1, last_height = -1;
+    int background_settings = -1;
+};
+
+// The process-wide main window, or null.
+extern vesk_mw *main_window;

@@ -1,0 +1,29 @@
+// The five modeless exit and disconnect dialogs of the main window.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <functional>
+#include <vector>
+
+// A dialog with a text above a row of buttons. Cancel only hides it; every
+// other button hides it after its action.
+class vesk_warning_dialog : public wxDialog {
+  public:
+    struct button {
+        int id;               // wxID_OK, wxID_NO or wxID_CANCEL
+        const char *label;
+        const char *handler;  // logged before the action
+        std::function<void()> action;
+    };
+
+    vesk_warning_dialog(wxWindow *parent, const char *title, const char *text, std::vector<button> buttons);
+    // Centred over the parent's client area; a visible dialog is shown anew.
+    void show_over_parent();
+    // For tests: runs the button's action as a click would.
+    void press(int id);
+
+  private:
+    void on_button(wxCommandEvent &event);
+    std::vector<button> buttons;
+};

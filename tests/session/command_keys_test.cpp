@@ -1,0 +1,154 @@
+// The command line's key-to-action table.
+#include "text/command_line_keys.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+command_key_press key(command_key k, bool control = false, bool shift = false) {
+    command_key_press p;
+    p.key = k;
+    p.control = control;
+    p.shift = shift;
+    return p;
+}
+
+command_key_press ch(int c, bool control = true, bool shift = false) {
+    command_key_press p;
+    p.character = c;
+    p.control = control;
+    p.shift = shift;
+    return p;
+}
+
+command_line_context logged_in() {
+    command_line_context c;
+    c.logged_in = true;
+    return c;
+}
+
+TEST(CommandKeys, NumberPadWalking) {
+    const std::pair<command_key, const char *> walks[] = {
+        {command_key::pad_home, "northwest"}, {command_key::pad_up, "north"},
+        {command_key::pad_page_up, "northeast"}, {command_key::pad_left, "west"},
+        {command_key::pad_right, "east"}, {command_key::pad_end, "southwest"},
+        {command_key::pad_down, "south"}, {command_key::pad_page_down, "southeast"},
+        {command_key::pad_begin, "scan -pv"}, {command_key::pad_add, "up"},
+        {command_key::pad_subtract, "down"},
+    };
+    command_line_context c;
+    for (const auto &w : walks) {
+        command_key_result r = command_key_action(key(w.first), c);
+        EXPECT_EQ(r.action, command_action::walk) << w.second;
+        EXPECT_EQ(r.command, w.second);
+        command_key_press held = key(w.first);
+        held.repeated = true;
+        EXPECT_EQ(command_key_action(held, c).action, command_action::swallow)
+            << "holding a key moves one room, not many";
+    }
+    c.keypad_walking = false;
+    EXPECT_NE(command_key_action(key(command_key::pad_up), c).action, command_action::walk);
+    c.keypad_walking = true;
+    EXPECT_EQ(command_key_action(key(command_key::pad_add, true), c).action, command_action::font_bigger)
+        << "with Control the number pad is a shortcut";
+}
+
+TEST(CommandKeys, EditingHistoryAndSubmit) {
+    command_line_context c;
+    c.cursor_at_end = true;
+    EXPECT_EQ(command_key_action(key(command_key::enter), c).action, command_action::submit);
+    EXPECT_EQ(command_key_action(key(command_key::pad_enter), c).action, command_action::submit);
+    EXPECT_EQ(command_key_action(key(command_key::enter, true), c).action, command_action::type_key);
+    EXPECT_EQ(command_key_action(key(command_key::up), c).action, command_action::history_up);
+    EXPECT_EQ(command_key_action(key(command_key::down), c).action, command_action::history_down);
+    EXPECT_EQ(command_key_action(key(command_key::end), c).action, command_action::swallow);
+    EXPECT_EQ(command_key_action(key(command_key::right), c).action, command_action::swallow);
+    command_line_context start;
+    start.cursor_at_start = true;
+    EXPECT_EQ(command_key_action(key(command_key::backspace), start).action, command_action::swallow);
+    EXPECT_EQ(command_key_action(key(command_key::home), start).action, command_action::swallow);
+    EXPECT_EQ(command_key_action(key(command_key::left), start).action, command_action::swallow);
+}
+
+TEST(CommandKeys, KeptLineSelection) {
+    command_line_context c;
+    c.whole_selected = true;
+    c.keep_last_command = true;
+    EXPECT_EQ(command_key_action(key(command_key::home), c).action, command_action::kept_to_start);
+    command_key_result up = command_key_action(key(command_key::up), c);
+    EXPECT_EQ(up.action, command_action::kept_history_back);
+    EXPECT_EQ(up.amount, 2);
+    EXPECT_EQ(command_key_action(key(command_key::up, false, true), c).amount, 1);
+}
+
+TEST(CommandKeys, ControlShortcuts) {
+    struct shortcut_case {
+        int character;
+        bool shift;
+        command_action action;
+        int amount;
+    };
+    const shortcut_case cases[] = {
+        {'+', false, command_action::font_bigger, 0},   {'=', false, command_action::font_bigger, 0},
+        {'+', true, command_action::channel_height, 5}, {'-', false, command_action::font_smaller, 0},
+        {'_', true, command_action::channel_height, -5}, {'0', false, command_action::toggle_popup, 10},
+        {'3', false, command_action::toggle_popup, 3},  {'3', true, command_action::feature_toggle, 3},
+        {'6', true, command_action::swallow, 0},        {'C', false, command_action::copy_or_break, 0},
+        {'D', true, command_action::break_line, 0},     {'K', false, command_action::kill_line, 0},
+        {'M', false, command_action::toggle_automap, 0}, {'P', false, command_action::toggle_hpbar, 0},
+        {'Q', false, command_action::unfreeze, 0},      {'S', false, command_action::freeze, 0},
+        {'Z', false, command_action::freeze, 0},        {'V', false, command_action::paste, 0},
+        {'[', false, command_action::map_zoom_out, 0},  {']', false, command_action::map_zoom_in, 0},
+        {'{', true, command_action::input_height, -12}, {'}', true, command_action::input_height, 12},
+        {'\\', false, command_action::abort_line, 0},   {'X', false, command_action::type_key, 0},
+    };
+    for (const shortcut_case &s : cases) {
+        command_key_result r = command_key_action(ch(s.character, true, s.shift), logged_in());
+        EXPECT_EQ(r.action, s.action) << (char)s.character << " shift=" << s.shift;
+        EXPECT_EQ(r.amount, s.amount) << (char)s.character;
+    }
+    EXPECT_EQ(command_key_action(ch('3'), command_line_context()).action, command_action::swallow)
+        << "popups only while logged in";
+}
+
+TEST(CommandKeys, ControlRepeatsPassOnlyForScrollAndBackspace) {
+    command_key_press held = ch('D');
+    held.repeated = true;
+    EXPECT_EQ(command_key_action(held, logged_in()).action, command_action::type_key);
+    command_key_press up = key(command_key::up, true);
+    up.repeated = true;
+    EXPECT_EQ(command_key_action(up, logged_in()).action, command_action::scroll_pages);
+}
+
+TEST(CommandKeys, ScrollKeys) {
+    command_line_context c;
+    EXPECT_EQ(command_key_action(key(command_key::page_up), c).amount, -1);
+    EXPECT_EQ(command_key_action(key(command_key::page_down), c).action, command_action::page_down_or_follow);
+    EXPECT_EQ(command_key_action(key(command_key::up, true), c).action, command_action::scroll_pages);
+    command_key_result lines = command_key_action(key(command_key::down, true, true), c);
+    EXPECT_EQ(lines.action, command_action::scroll_lines);
+    EXPECT_EQ(lines.amount, 2);
+    EXPECT_EQ(command_key_action(key(command_key::page_up, true, true), c).amount, -2);
+}
+
+TEST(CommandKeys, FunctionKeyAliasesOnlyWhenLoggedIn) {
+    command_key_result r = command_key_action(key(command_key::f5), logged_in());
+    EXPECT_EQ(r.action, command_action::fkey_alias);
+    EXPECT_EQ(r.command, "f05");
+    EXPECT_EQ(command_key_action(key(command_key::f12, true), logged_in()).command, "cf12");
+    EXPECT_EQ(command_key_action(key(command_key::f1, false, true), logged_in()).command, "sf01");
+    command_key_press alt = key(command_key::f2);
+    alt.alt = true;
+    EXPECT_EQ(command_key_action(alt, logged_in()).action, command_action::type_key);
+    EXPECT_EQ(command_key_action(key(command_key::f5), command_line_context()).action, command_action::type_key)
+        << "F5 while not logged in is typed normally";
+}
+
+TEST(CommandKeys, EscapeAndOrdinaryKeys) {
+    EXPECT_EQ(command_key_action(key(command_key::escape), command_line_context()).action, command_action::escape);
+    command_key_result r = command_key_action(ch('a', false), command_line_context());
+    EXPECT_EQ(r.action, command_action::type_key);
+    EXPECT_TRUE(r.unfreeze_unless_locking);
+}
+
+} // namespace

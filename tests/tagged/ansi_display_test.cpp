@@ -1,0 +1,79 @@
+// Game text through the parser into the text layer's real display model:
+// colours arrive, tags do not show, and divert/undivert and append move text
+// into a popup's display.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "session/receive_dispatch.h"
+#include "session/tagged_ansi_display.h"
+#include "tests/tagged/tagged_fakes.h"
+#include "text/vesk_ansi_interpreter.h"
+#include "text/vesk_textctrl_core.h"
+
+namespace {
+
+struct model_display {
+    vesk_textctrl_core control{nullptr};
+    vesk_ansi_interpreter interpreter{&control};
+    tagged_ansi_display target{&interpreter, &control, nullptr};
+
+    std::string text() {
+        interpreter.flush_pending();
+        std::string all;
+        interpreter.render_list().for_each(
+            0, [&](const char *t, size_t n, const vesk_render_list::entry &) { all.append(t, n); });
+        return all;
+    }
+    // Colour code and flags of the run holding `needle`; -1 when absent.
+    int code_of(const std::string &needle, int *flags) {
+        interpreter.flush_pending();
+        int code = -1;
+        interpreter.render_list().for_each(0, [&](const char *t, size_t n, const vesk_render_list::entry &e) {
+            if (code < 0 && std::string(t, n).find(needle) != std::string::npos) {
+                code = e.code;
+                *flags = e.flags;
+            }
+        });
+        return code;
+    }
+};
+
+struct ansi_display_fixture : ::testing::Test {
+    model_display main_display;
+    model_display popup;
+    recording_panels panels;
+    recording_window window;
+    receive_dispatch dispatch{&main_display.target, &panels, &window};
+
+    void SetUp() override { panels.popups["notes"] = &popup.target; }
+    void text(const std::string &s) { dispatch.process_tagged_rx_text(s.data(), static_cast<int>(s.size())); }
+};
+
+TEST_F(ansi_display_fixture, coloured_text_arrives_and_tags_do_not_show) {
+    text("\x1b[1m\x1b[31mA rat;; bites you!\x1b[0m\n;smap;XYZ;emap;;tbclear;Exits: north\n");
+    EXPECT_EQ(main_display.text(), "A rat; bites you!\nExits: north\n");
+    int flags = 0;
+    EXPECT_EQ(main_display.code_of("A rat", &flags), 49);
+    EXPECT_TRUE(flags & 4);
+    EXPECT_TRUE(panels.has("map XYZ"));
+}
+
+TEST_F(ansi_display_fixture, colour_code_split_across_blocks_still_colours) {
+    text("plain \x1b[3");
+    text("2mgreen\x1b[0m\n");
+    int flags = 0;
+    EXPECT_EQ(main_display.code_of("green", &flags), 50);
+    EXPECT_EQ(main_display.text(), "plain green\n");
+}
+
+TEST_F(ansi_display_fixture, divert_replaces_popup_text_and_append_adds) {
+    popup.target.display_ansi_text("old line\n", 9);
+    text("before\n;sdivert;notes;edivert;new line\n;tundivert;after\n");
+    EXPECT_EQ(popup.text(), "new line\n");
+    EXPECT_EQ(main_display.text(), "before\nafter\n");
+    text(";sappend;notes;eappend;more\n;tunappend;");
+    EXPECT_EQ(popup.text(), "new line\nmore\n");
+}
+
+} // namespace

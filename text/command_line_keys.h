@@ -1,0 +1,82 @@
+// The command line's keyboard map without the toolkit: which action a key
+// press asks for, given the modifiers and the line's state. The toolkit shell
+// translates its key codes into command_key and carries out the action.
+#pragma once
+
+#include <string>
+
+enum class command_key {
+    other,   // printable or unlisted key; `character` tells which
+    up, down, left, right, home, end, page_up, page_down,
+    backspace, enter, escape,
+    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    // number pad with number lock off
+    pad_home, pad_up, pad_page_up, pad_left, pad_begin, pad_right,
+    pad_end, pad_down, pad_page_down, pad_add, pad_subtract, pad_enter,
+};
+
+struct command_key_press {
+    command_key key = command_key::other;
+    int character = 0;   // for `other`: the character, upper case for letters
+    bool control = false; // Control or the system's meta key
+    bool shift = false;
+    bool alt = false;
+    bool repeated = false;
+};
+
+struct command_line_context {
+    bool keypad_walking = true;
+    bool keep_last_command = false;
+    bool logged_in = false;       // login_state 2
+    bool whole_selected = false;
+    bool has_selection = false;
+    bool cursor_at_start = false;
+    bool cursor_at_end = false;
+};
+
+enum class command_action {
+    type_key,             // let the entry handle the key (after unfreezing when asked)
+    swallow,              // key consumed, nothing happens
+    walk,                 // run `command` with echo
+    kept_to_start,        // drop the selection of a kept line, cursor to start
+    kept_history_back,    // drop the selection, step `amount` entries back
+    submit,
+    history_up,
+    history_down,
+    font_bigger,
+    font_smaller,
+    channel_height,       // change channel_window_height by `amount`
+    toggle_popup,         // n-th popup, `amount` 1..10
+    feature_toggle,       // Control-Shift digit `amount`
+    copy_or_break,
+    break_line,           // clear the line, send 0x03
+    kill_line,
+    toggle_automap,
+    toggle_hpbar,
+    unfreeze,             // Control-Q
+    freeze,
+    paste,
+    map_zoom_out,
+    map_zoom_in,
+    input_height,         // change input_height by `amount`
+    abort_line,           // clear the line, send 0x1A
+    scroll_pages,         // freeze and page by `amount` (negative = up)
+    scroll_lines,         // freeze and scroll by `amount` lines
+    page_down_or_follow,  // Page Down: freeze, page down, follow at the bottom
+    fkey_alias,           // run `command` without echo
+    escape,
+};
+
+struct command_key_result {
+    command_action action = command_action::type_key;
+    int amount = 0;
+    std::string command;
+    // For type_key: return a frozen display to following first (the caller
+    // also checks locking_scrollback_enable).
+    bool unfreeze_unless_locking = false;
+};
+
+command_key_result command_key_action(const command_key_press &press, const command_line_context &context);
+
+// The walking command of a number pad key, or null for other keys.
+const char *keypad_walk_command(command_key key);

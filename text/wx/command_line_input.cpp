@@ -1,0 +1,301 @@
+// The command line's toolkit shell: reads and writes the entry, turns key
+// events into the key table's actions and carries out the line's own ones.
+#include "text/wx/command_line_input.h"
+
+#include "core/log.h"
+
+#include <wx/clipbrd.h>
+
+namespace {
+
+struct key_map_entry {
+    int code;
+    command_key key;
+};
+
+const key_map_entry key_map[] = {
+    {WXK_UP, command_key::up}, {WXK_DOWN, command_key::down}, {WXK_LEFT, command_key::left},
+    {WXK_RIGHT, command_key::right}, {WXK_HOME, command_key::home}, {WXK_END, command_key::end},
+    {WXK_PAGEUP, command_key::page_up}, {WXK_PAGEDOWN, command_key::page_down},
+    {WXK_BACK, command_key::backspace}, {WXK_RETURN, command_key::enter}, {WXK_ESCAPE, command_key::escape},
+    {WXK_F1, command_key::f1}, {WXK_F2, command_key::f2}, {WXK_F3, command_key::f3}, {WXK_F4, command_key::f4},
+    {WXK_F5, command_key::f5}, {WXK_F6, command_key::f6}, {WXK_F7, command_key::f7}, {WXK_F8, command_key::f8},
+    {WXK_F9, command_key::f9}, {WXK_F10, command_key::f10}, {WXK_F11, command_key::f11},
+    {WXK_F12, command_key::f12},
+    {WXK_NUMPAD_HOME, command_key::pad_home}, {WXK_NUMPAD_UP, command_key::pad_up},
+    {WXK_NUMPAD_PAGEUP, command_key::pad_page_up}, {WXK_NUMPAD_LEFT, command_key::pad_left},
+    {WXK_NUMPAD_BEGIN, command_key::pad_begin}, {WXK_CLEAR, command_key::pad_begin},
+    {WXK_NUMPAD_RIGHT, command_key::pad_right}, {WXK_NUMPAD_END, command_key::pad_end},
+    {WXK_NUMPAD_DOWN, command_key::pad_down}, {WXK_NUMPAD_PAGEDOWN, command_key::pad_page_down},
+    {WXK_NUMPAD_ADD, command_key::pad_add}, {WXK_NUMPAD_SUBTRACT, command_key::pad_subtract},
+    {WXK_NUMPAD_ENTER, command_key::pad_enter},
+};
+
+size_t utf8_length(const wxString &s) { return s.utf8_str().length(); }
+
+} // namespace
+
+command_key_press command_key_from_event(const wxKeyEvent &event, bool repeated) {
+    command_key_press p;
+    int code = event.GetKeyCode();
+    for (const key_map_entry &e : key_map)
+        if (e.code == code)
+            p.key = e.key;
+    if (p.key == command_key::other) {
+        int c = event.GetUnicodeKey() != WXK_NONE ? (int)event.GetUnicodeKey() : code;
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        p.character = c;
+    }
+    p.control = event.ControlDown() || event.MetaDown() || event.RawControlDown();
+    p.shift = event.ShiftDown();
+    p.alt = event.AltDown();
+    p.repeated = repeated;
+    return p;
+}
+
+vesk_command_line_input::vesk_command_line_input(wxWindow *parent, const wxString &name)
+    : wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxPoint(2, 1), wxDefaultSize,
+                 wxTE_MULTILINE | wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB | wxWANTS_CHARS | wxBORDER_NONE,
+                 wxDefaultValidator, name) {
+    normal_foreground = GetForegroundColour();
+    normal_background = GetBackgroundColour();
+    Bind(wxEVT_KEY_DOWN, &vesk_command_line_input::key_down, this);
+    Bind(wxEVT_KEY_UP, &vesk_command_line_input::key_up, this);
+    Bind(wxEVT_TEXT_PASTE, &vesk_command_line_input::paste_event, this);
+    Bind(wxEVT_MOUSEWHEEL, &vesk_command_line_input::wheel_event, this);
+    // Up offers "connect" before anything was typed.
+    model.switch_history("disconnected");
+    model.current().insert_newest("connect");
+}
+
+command_line_state vesk_command_line_input::read_state() const {
+    command_line_state s;
+    wxString value = GetValue();
+    s.text = std::string(value.utf8_str());
+    long from = 0, to = 0;
+    GetSelection(&from, &to);
+    long last = GetLastPosition();
+    s.whole_selected = last > 0 && from == 0 && to == last;
+    s.cursor = utf8_length(value.Left(GetInsertionPoint()));
+    return s;
+}
+
+void vesk_command_line_input::write_state(const command_line_state &s) {
+    wxString value = wxString::FromUTF8(s.text.c_str());
+    if (value != GetValue())
+        ChangeValue(value);
+    size_t cursor = s.cursor > s.text.size() ? s.text.size() : s.cursor;
+    long position = (long)wxString::FromUTF8(s.text.substr(0, cursor).c_str()).length();
+    SetInsertionPoint(position);
+    if (s.whole_selected)
+        SetSelection(-1, -1);
+}
+
+void vesk_command_line_input::enter_password_mode() {
+    model.password_mode = true;
+    SetForegroundColour(normal_background);
+    Refresh();
+}
+
+void vesk_command_line_input::leave_password_mode() {
+    model.password_mode = false;
+    restore_colours();
+}
+
+void vesk_command_line_input::restore_colours() {
+    SetForegroundColour(normal_foreground);
+    SetBackgroundColour(normal_background);
+    Refresh();
+}
+
+void vesk_command_line_input::submit_line() {
+    command_line_state s = read_state();
+    std::string text = model.submit_line(s);
+    write_state(s);
+    on_line_submitted(text);
+    // A hidden password line becomes visible again for the next line; the
+    // mode itself ends when the server says so.
+    restore_colours();
+    if (model.password_mode)
+        SetForegroundColour(normal_background);
+}
+
+void vesk_command_line_input::history_up() {
+    command_line_state s = read_state();
+    model.history_up(s);
+    write_state(s);
+}
+
+void vesk_command_line_input::history_down() {
+    command_line_state s = read_state();
+    model.history_down(s);
+    write_state(s);
+}
+
+void vesk_command_line_input::manual_clipboard_paste() {
+    if (log_level > 1)
+        log_printf("vesk_command_line_input::manual_clipboard_paste()\n");
+    wxString text;
+    if (wxTheClipboard->Open()) {
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data))
+                text = data.GetText();
+        }
+        wxTheClipboard->Close();
+    }
+    if (!text.empty())
+        WriteText(text); // replaces the selection, or inserts at the cursor
+}
+
+void vesk_command_line_input::paste_event(wxClipboardTextEvent &) {
+    if (log_level > 1)
+        log_printf("vesk_command_line_input::pasteEvent()\n");
+    manual_clipboard_paste();
+}
+
+void vesk_command_line_input::wheel_event(wxMouseEvent &event) {
+    wheel_accumulator += event.GetWheelRotation();
+    int step = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    while (wheel_accumulator >= step) {
+        wheel_accumulator -= step;
+        on_wheel(-3);
+    }
+    while (wheel_accumulator <= -step) {
+        wheel_accumulator += step;
+        on_wheel(3);
+    }
+}
+
+void vesk_command_line_input::key_up(wxKeyEvent &event) {
+    model.key_released();
+    event.Skip();
+}
+
+void vesk_command_line_input::key_down(wxKeyEvent &event) {
+    bool repeated = model.key_pressed();
+    command_key_press press = command_key_from_event(event, repeated);
+    command_line_state s = read_state();
+    long from = 0, to = 0;
+    GetSelection(&from, &to);
+    command_line_context context;
+    context.keypad_walking = model.keypad_walking;
+    context.keep_last_command = model.keep_last_command;
+    context.whole_selected = s.whole_selected;
+    context.has_selection = from != to;
+    context.cursor_at_start = GetInsertionPoint() == 0;
+    context.cursor_at_end = GetInsertionPoint() == GetLastPosition();
+    context.logged_in = logged_in();
+    command_key_result action = command_key_action(press, context);
+    if (on_key(press, action))
+        return;
+    switch (action.action) {
+    case command_action::swallow:
+        return;
+    case command_action::kept_to_start:
+        SetSelection(0, 0);
+        SetInsertionPoint(0);
+        return;
+    case command_action::kept_history_back:
+        model.history_back_from_kept(s, action.amount);
+        write_state(s);
+        return;
+    case command_action::submit:
+        submit_line();
+        return;
+    case command_action::history_up:
+        history_up();
+        return;
+    case command_action::history_down:
+        history_down();
+        return;
+    default:
+        event.Skip();
+    }
+}
+
+// --- the game editor --------------------------------------------------------
+
+palvent_command_line_editor::palvent_command_line_editor(wxWindow *parent, const wxString &name,
+                                                         command_line_host *host)
+    : vesk_command_line_input(parent, name), host(host) {}
+
+void palvent_command_line_editor::on_wheel(int lines) { host->main_display_scroll_lines(lines); }
+
+bool palvent_command_line_editor::logged_in() { return host->login_state() == 2; }
+
+void palvent_command_line_editor::on_line_submitted(const std::string &text) {
+    if (host->main_display_frozen())
+        host->main_display_follow();
+    host->run_command_line(text.c_str(), true);
+}
+
+void palvent_command_line_editor::clear_line() {
+    Clear();
+    model.current().position = 1;
+}
+
+bool palvent_command_line_editor::on_key(const command_key_press &, const command_key_result &action) {
+    switch (action.action) {
+    case command_action::walk:
+        if (host->main_display_frozen())
+            host->main_display_follow();
+        host->run_command_line(action.command.c_str(), true);
+        return true;
+    case command_action::fkey_alias:
+        host->run_command_line(action.command.c_str(), false);
+        host->main_display_follow();
+        return true;
+    case command_action::kill_line:
+        clear_line();
+        return true;
+    case command_action::paste:
+        manual_clipboard_paste();
+        return true;
+    case command_action::copy_or_break: {
+        long from = 0, to = 0;
+        GetSelection(&from, &to);
+        if (from != to) {
+            long cursor = GetInsertionPoint();
+            Copy();
+            SetSelection(cursor, cursor);
+            return true;
+        }
+        clear_line();
+        if (host->main_display_has_selection())
+            host->main_display_clear_selection();
+        else
+            host->command_line_shortcut(action);
+        return true;
+    }
+    case command_action::break_line:
+    case command_action::abort_line:
+        clear_line();
+        host->command_line_shortcut(action);
+        return true;
+    case command_action::escape:
+        if (host->main_display_frozen()) {
+            host->main_display_follow();
+        } else {
+            clear_line();
+            host->main_display_clear_selection();
+            host->command_line_shortcut(action);
+        }
+        return true;
+    case command_action::type_key:
+        if (action.unfreeze_unless_locking && host->main_display_frozen() && !host->locking_scrollback())
+            host->main_display_follow();
+        return false;
+    case command_action::swallow:
+    case command_action::kept_to_start:
+    case command_action::kept_history_back:
+    case command_action::submit:
+    case command_action::history_up:
+    case command_action::history_down:
+        return false;
+    default:
+        host->command_line_shortcut(action);
+        return true;
+    }
+}
