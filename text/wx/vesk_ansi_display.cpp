@@ -5,13 +5,10 @@
 #include "text/vesk_ansi_palette.h"
 #include "text/vesk_url_detect.h"
 
-#include <ctime>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <wx/filedlg.h>
+#include "core/http_fork.h"
 
-extern char **environ;
+#include <ctime>
+#include <wx/filedlg.h>
 
 vesk_ansi_display::vesk_ansi_display(wxWindow *parent, wxWindowID id, const wxPoint &pos, const wxSize &size)
     : vesk_textctrl(parent, id, pos, size) {
@@ -20,6 +17,11 @@ vesk_ansi_display::vesk_ansi_display(wxWindow *parent, wxWindowID id, const wxPo
 
 void vesk_ansi_display::resume_updates() {
     interp.resume_updates();
+    text_changed();
+}
+
+void vesk_ansi_display::debug_fill() {
+    interp.debug_fill(20000, unsigned(std::time(nullptr)));
     text_changed();
 }
 
@@ -85,15 +87,5 @@ int open_url_in_browser(const std::string &url) {
     const std::string target = url_for_browser(url);
     if (target.empty())
         return 0;
-    char program[] = "xdg-open";
-    char *argv[] = {program, const_cast<char *>(target.c_str()), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
-        return 0;
-    // Reaped without blocking the GUI: xdg-open hands over and exits.
-    std::thread([pid] {
-        int status;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return 1;
+    return vesk_http_fork(target.c_str());
 }

@@ -24,7 +24,7 @@ class vesk_ansi_display : public vesk_textctrl {
     void suspend_updates() { interp.suspend_updates(); }
     void resume_updates();
     void clear_display() { interp.clear(); }
-    void debug_fill() { interp.debug_fill(20000, unsigned(wxGetLocalTimeMillis().GetLo())); }
+    void debug_fill();
     int write_text_log(FILE *out);
     int write_html_log(FILE *out);
     vesk_ansi_interpreter &interpreter() { return interp; }

@@ -1,6 +1,7 @@
 // The scrollback window's toolkit side.
 #include "text/wx/vesk_textctrl.h"
 
+#include "core/app_timer.h"
 #include "core/log.h"
 #include "panels/wx/vesk_font.h"
 
@@ -10,10 +11,13 @@
 vesk_textctrl::vesk_textctrl(wxWindow *parent, wxWindowID id, const wxPoint &pos, const wxSize &size)
     : vesk_embedded_window(parent, id, pos, size) {
     scrollbar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+    // Flash, frame-flash and auto-scroll timers run on the application
+    // timer's ticks.
     for (int i = 0; i < 3; i++) {
-        timers[i].SetOwner(this, i);
+        timers[i] = timer_slot{this, i, app_timer_create()};
+        timers[i].timer->user_data = &timers[i];
+        timers[i].timer->callback = &vesk_textctrl::timer_callback;
     }
-    Bind(wxEVT_TIMER, &vesk_textctrl::on_timer, this);
     Bind(wxEVT_LEFT_DOWN, &vesk_textctrl::on_mouse, this);
     Bind(wxEVT_LEFT_UP, &vesk_textctrl::on_mouse, this);
     Bind(wxEVT_MOTION, &vesk_textctrl::on_mouse, this);
@@ -32,8 +36,10 @@ vesk_textctrl::vesk_textctrl(wxWindow *parent, wxWindowID id, const wxPoint &pos
 }
 
 vesk_textctrl::~vesk_textctrl() {
-    for (auto &t : timers)
-        t.Stop();
+    for (auto &t : timers) {
+        app_timer_stop(t.timer);
+        app_timer_free(t.timer);
+    }
     if (HasCapture())
         ReleaseMouse();
 }
@@ -112,22 +118,19 @@ void vesk_textctrl::capture_mouse(bool on) {
 }
 
 void vesk_textctrl::start_timer(timer_id id, int interval_ms, int count) {
-    timer_counts[id] = count;
-    timers[id].Start(interval_ms);
+    if (count > 0)
+        app_timer_start_count(timers[id].timer, count, interval_ms);
+    else
+        app_timer_start_repeat(timers[id].timer, interval_ms);
 }
 
-void vesk_textctrl::stop_timer(timer_id id) { timers[id].Stop(); }
+void vesk_textctrl::stop_timer(timer_id id) { app_timer_stop(timers[id].timer); }
 
-bool vesk_textctrl::timer_running(timer_id id) { return timers[id].IsRunning(); }
+bool vesk_textctrl::timer_running(timer_id id) { return !timers[id].timer->idle; }
 
-void vesk_textctrl::on_timer(wxTimerEvent &event) {
-    const int id = event.GetId();
-    if (id < 0 || id > 2)
-        return;
-    // A counted timer stops after its last firing.
-    if (timer_counts[id] > 0 && --timer_counts[id] == 0)
-        timers[id].Stop();
-    core.timer_fired(timer_id(id));
+void vesk_textctrl::timer_callback(void *user_data, vesk_app_timer *) {
+    timer_slot *slot = static_cast<timer_slot *>(user_data);
+    slot->owner->core.timer_fired(timer_id(slot->id));
 }
 
 void vesk_textctrl::on_mouse(wxMouseEvent &event) {

@@ -7,7 +7,8 @@
 #include "text/vesk_textctrl_core.h"
 
 #include <wx/scrolbar.h>
-#include <wx/timer.h>
+
+struct vesk_app_timer;
 
 class vesk_textctrl : public vesk_embedded_window, public vesk_textctrl_host {
   public:
@@ -55,11 +56,15 @@ class vesk_textctrl : public vesk_embedded_window, public vesk_textctrl_host {
     void on_mouse(wxMouseEvent &event);
     void on_capture_lost(wxMouseCaptureLostEvent &event);
     void on_scroll(wxScrollEvent &event);
-    void on_timer(wxTimerEvent &event);
+    static void timer_callback(void *user_data, vesk_app_timer *timer);
 
+    struct timer_slot {
+        vesk_textctrl *owner;
+        int id;
+        vesk_app_timer *timer;
+    };
     wxScrollBar *scrollbar;
-    wxTimer timers[3];
-    int timer_counts[3] = {0, 0, 0};
+    timer_slot timers[3];
     bool private_font = false;
 };
 
