@@ -21,6 +21,11 @@ void vesk_textctrl_core::set_font(const vesk_glyph_set *glyphs, bool compact) {
     if (glyphs)
         glyphs->GetGlyphSize('f', nullptr, &f_height);
     line_height = std::max(f_height - (compact ? 1 : 0), 1);
+    glyphs_fill_rows = glyphs != nullptr;
+    for (int c = 32; c <= 126 && glyphs_fill_rows; c++) {
+        const vesk_bitmap *g = glyphs->glyph(c);
+        glyphs_fill_rows = g && g->height() >= line_height;
+    }
     std::lock_guard<std::mutex> lock(mutex);
     lines.set_widths(widths);
     full_repaint = true;

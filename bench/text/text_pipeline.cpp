@@ -4,7 +4,7 @@
 #include "game_stream.h"
 #include "text/vesk_ansi_interpreter.h"
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -24,8 +24,18 @@ struct null_host : vesk_textctrl_host {
     void notify_scroll_lock_change(int) override {}
 };
 
+// CPU time of this thread: the machine is shared, and waiting for a core
+// is not the pipeline's cost.
 double now_s() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double wall_s() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 long resident_bytes() {
@@ -82,12 +92,14 @@ int main() {
     const long after = resident_bytes();
 
     // Throughput with the store's memory in place: clear, then refill.
-    double best = 1e9;
+    double best = 1e9, best_wall = 1e9;
     for (int i = 0; i < 3; i++) {
         p.display->clear();
         t0 = now_s();
+        const double w0 = wall_s();
         p.feed(stream.bytes);
         best = std::min(best, now_s() - t0);
+        best_wall = std::min(best_wall, wall_s() - w0);
     }
 
     // Re-wrap after a width change, alternating two widths.
@@ -103,11 +115,13 @@ int main() {
     p.ctrl->paint(surface);
     const int paints = 300;
     t0 = now_s();
+    const double w0 = wall_s();
     for (int i = 0; i < paints; i++) {
         p.ctrl->request_full_repaint();
         p.ctrl->paint(surface);
     }
     const double paint = (now_s() - t0) / paints;
+    const double paint_wall = (wall_s() - w0) / paints;
 
     std::printf("corpus: %s\n", stream.from_corpus ? "shared corpus" : "generated");
     std::printf("input_lines: %ld lines\n", stream.lines);
@@ -115,9 +129,11 @@ int main() {
     std::printf("lines_per_s: %.0f lines/s\n", double(stream.lines) / best);
     std::printf("mb_per_s: %.1f MB/s\n", double(stream.bytes.size()) / best / 1e6);
     std::printf("lines_per_s_first_fill: %.0f lines/s\n", double(stream.lines) / cold);
+    std::printf("lines_per_s_wall: %.0f lines/s\n", double(stream.lines) / best_wall);
     std::printf("bytes_per_line: %.1f bytes\n", double(after - before) / double(stream.lines));
     std::printf("render_lines_at_984: %d lines\n", p.ctrl->last_line() + 1);
     std::printf("rebuild_ms_200k: %.2f ms\n", rebuild * 1e3);
     std::printf("paint_us: %.1f us\n", paint * 1e6);
+    std::printf("paint_us_wall: %.1f us\n", paint_wall * 1e6);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/log.h"
 
 #include <algorithm>
+#include <utility>
 #include <cairo.h>
 #include <vector>
 #include <wx/dcclient.h>
@@ -54,7 +55,7 @@ bool vesk_embedded_window::replace_back_buffer(int width, int height) {
     }
     // Our pixel words are exactly cairo's RGB24 layout: the surface shares
     // the buffer, so painting is a plain copy to the screen.
-    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(back->data()),
+    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(const_cast<uint32_t *>(std::as_const(*back).data())),
                                                   CAIRO_FORMAT_RGB24, width, height, back->stride_bytes());
     return true;
 }
