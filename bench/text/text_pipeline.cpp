@@ -74,14 +74,8 @@ struct pipeline {
 
 } // namespace
 
-int main() {
-    const long stored_lines = 200000;
-    // The corpus sits beside the source tree (or beside the worktrees).
-    std::string corpus = std::string(PALVENT_SOURCE_DIR) + "/../shared/corpus/arcticmud";
-    if (access(corpus.c_str(), R_OK) != 0)
-        corpus = std::string(PALVENT_SOURCE_DIR) + "/../../shared/corpus/arcticmud";
-    const game_stream stream = make_game_stream(corpus, stored_lines);
-
+// Feeds one stream and prints its figures, each name ending in `suffix`.
+void measure(const game_stream &stream, const char *suffix) {
     // Memory: resident growth for the stored lines, and the throughput of
     // this first fill, which includes making fresh pages present.
     const long before = resident_bytes();
@@ -123,17 +117,29 @@ int main() {
     const double paint = (now_s() - t0) / paints;
     const double paint_wall = (wall_s() - w0) / paints;
 
-    std::printf("corpus: %s\n", stream.from_corpus ? "shared corpus" : "generated");
-    std::printf("input_lines: %ld lines\n", stream.lines);
-    std::printf("input_bytes_per_line: %.1f bytes\n", double(stream.bytes.size()) / double(stream.lines));
-    std::printf("lines_per_s: %.0f lines/s\n", double(stream.lines) / best);
-    std::printf("mb_per_s: %.1f MB/s\n", double(stream.bytes.size()) / best / 1e6);
-    std::printf("lines_per_s_first_fill: %.0f lines/s\n", double(stream.lines) / cold);
-    std::printf("lines_per_s_wall: %.0f lines/s\n", double(stream.lines) / best_wall);
-    std::printf("bytes_per_line: %.1f bytes\n", double(after - before) / double(stream.lines));
-    std::printf("render_lines_at_984: %d lines\n", p.ctrl->last_line() + 1);
-    std::printf("rebuild_ms_200k: %.2f ms\n", rebuild * 1e3);
-    std::printf("paint_us: %.1f us\n", paint * 1e6);
-    std::printf("paint_us_wall: %.1f us\n", paint_wall * 1e6);
+    std::printf("input_lines%s: %ld lines\n", suffix, stream.lines);
+    std::printf("input_bytes_per_line%s: %.1f bytes\n", suffix, double(stream.bytes.size()) / double(stream.lines));
+    std::printf("lines_per_s%s: %.0f lines/s\n", suffix, double(stream.lines) / best);
+    std::printf("mb_per_s%s: %.1f MB/s\n", suffix, double(stream.bytes.size()) / best / 1e6);
+    std::printf("lines_per_s_first_fill%s: %.0f lines/s\n", suffix, double(stream.lines) / cold);
+    std::printf("lines_per_s_wall%s: %.0f lines/s\n", suffix, double(stream.lines) / best_wall);
+    std::printf("bytes_per_line%s: %.1f bytes\n", suffix, double(after - before) / double(stream.lines));
+    std::printf("render_lines_at_984%s: %d lines\n", suffix, p.ctrl->last_line() + 1);
+    std::printf("rebuild_ms_200k%s: %.2f ms\n", suffix, rebuild * 1e3);
+    std::printf("paint_us%s: %.1f us\n", suffix, paint * 1e6);
+    std::printf("paint_us_wall%s: %.1f us\n", suffix, paint_wall * 1e6);
+}
+
+int main() {
+    const long stored_lines = 200000;
+    // The corpus sits beside the source tree (or beside the worktrees).
+    std::string corpus = std::string(PALVENT_SOURCE_DIR) + "/../shared/corpus/arcticmud";
+    if (access(corpus.c_str(), R_OK) != 0)
+        corpus = std::string(PALVENT_SOURCE_DIR) + "/../../shared/corpus/arcticmud";
+    const game_stream recorded = make_game_stream(corpus, stored_lines);
+    std::printf("corpus: %s\n", recorded.from_corpus ? "shared corpus" : "generated (corpus missing)");
+    measure(recorded, "");
+    // Longer lines (about 72 characters of text) as a second, heavier case.
+    measure(make_game_stream("", stored_lines), "_long");
     return 0;
 }
