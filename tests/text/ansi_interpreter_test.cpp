@@ -121,6 +121,25 @@ TEST(ansi_interpreter, ControlGetsPaletteColoursAndKeepsOldTextOnPaletteChange) 
     EXPECT_EQ(vesk_rgb(64, 64, 64), f.ctrl.background());
 }
 
+TEST(ansi_interpreter, PaletteTablesAndNames) {
+    struct {
+        int setting, flags, code;
+        uint32_t rgb;
+    } cases[] = {
+        {0, 0, 0, 0xa0a0a0},  {0, 4, 0, 0xffffff},  {0, 8, 49, 0x550000}, {0, 0, 51, 0xaa8800},
+        {1, 4, 52, 0x8080ff}, {2, 0, 50, 0x00b300}, {3, 0, 55, 0xffffff}, {3, 4, 0, 0x808080},
+        {2, 8, 54, 0x004040}, {1, 0, 53, 0xcc00cc}, {9, 0, 49, 0xaa0000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.rgb, ansi_palette_rgb(c.setting, ansi_palette_index(c.flags, c.code)))
+            << c.setting << " " << c.flags << " " << c.code;
+    EXPECT_EQ(-1, ansi_palette_index(0, 30));
+    EXPECT_STREQ("Future text will now use ZMud-style ansi colors.", ansi_palette_change_message(2));
+    EXPECT_STREQ("bcyan", ansi_html_class(4, 54));
+    EXPECT_STREQ("dwhite", ansi_html_class(8, 0));
+    EXPECT_STREQ("bogus", ansi_html_class(0, 30));
+}
+
 TEST(ansi_interpreter, SuspendedTextAppearsOnResume) {
     display_fixture f;
     f.display.print_text("before\n");

@@ -6,6 +6,7 @@
 #include "text/vesk_url_detect.h"
 
 #include "core/http_fork.h"
+#include "panels/wx/vesk_font.h"
 
 #include <ctime>
 #include <wx/filedlg.h>
@@ -63,6 +64,8 @@ void vesk_main_ansi_display::redraw(bool size_changed) {
 
 void vesk_main_ansi_display::apply_settings(const text_display_settings &s) {
     settings = s;
+    vesk_set_text_font_size(s.font_size);
+    vesk_set_text_font_option(s.compact_mode);
     ansi_palette_select(s.font_colors_setting);
     set_url_linking(s.url_hotlinking != 0);
     model().set_linewrap(s.linewrap != 0);
