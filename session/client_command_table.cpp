@@ -1,7 +1,7 @@
 // The client command table.
 #include "session/client_command_table.h"
 
-#include "session/command_words.h"
+#include "core/word_utils.h"
 
 namespace {
 
@@ -48,11 +48,11 @@ const command_row disconnected_words[] = {
 bool row_matches(const command_row &row, const char *line) {
     switch (row.kind) {
     case match_kind::abbrev:
-        return command_word_abbrev(line, row.keywords, row.minimum);
+        return word_abbrev(line, row.keywords, row.minimum);
     case match_kind::list:
-        return command_word_list_abbrev(line, row.keywords, row.minimum);
+        return word_list_abbrev(line, row.keywords, row.minimum);
     case match_kind::word:
-        return command_word_equal(line, row.keywords);
+        return word_equal(line, row.keywords);
     }
     return false;
 }

@@ -3,7 +3,7 @@
 #include "session/main_window_logic.h"
 
 #include "core/log.h"
-#include "session/command_words.h"
+#include "core/word_utils.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,7 +52,7 @@ void main_window_logic::process_command_line(const char *line, bool echo, comman
 }
 
 void main_window_logic::run_client_command(client_command command, const char *line, command_origin) {
-    const char *argument = command_next_arg(line);
+    const char *argument = next_arg(line);
     main_display_port &d = *ports.display;
     switch (command) {
     case client_command::commands:
@@ -176,7 +176,7 @@ void main_window_logic::run_client_command(client_command command, const char *l
 // "connect [port]": a port outside 1..65535 is refused instead of being
 // wrapped into some other port.
 void main_window_logic::connect_word(const char *line) {
-    const char *argument = command_next_arg(line);
+    const char *argument = next_arg(line);
     if (!argument) {
         connect_to_server(0);
         return;

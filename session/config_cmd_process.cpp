@@ -2,7 +2,7 @@
 #include "session/main_window_logic.h"
 
 #include "core/log.h"
-#include "session/command_words.h"
+#include "core/word_utils.h"
 
 #include <cstring>
 #include <string>
@@ -12,11 +12,11 @@ namespace {
 enum class panel_action { none, enable, disable, flash };
 
 panel_action action_of(const char *word) {
-    if (command_word_equal(word, "enable"))
+    if (word_equal(word, "enable"))
         return panel_action::enable;
-    if (command_word_equal(word, "disable"))
+    if (word_equal(word, "disable"))
         return panel_action::disable;
-    if (command_word_equal(word, "flash"))
+    if (word_equal(word, "flash"))
         return panel_action::flash;
     return panel_action::none;
 }
@@ -48,9 +48,9 @@ void main_window_logic::config_cmd_process(const char *text) {
             log_printf("Warning in vesk_mw::config_cmd_process() - got null string?\n");
         return;
     }
-    const char *action = command_next_arg(text);
+    const char *action = next_arg(text);
     for (const panel_row &row : panel_rows) {
-        if (!command_word_equal(text, row.panel))
+        if (!word_equal(text, row.panel))
             continue;
         if (!action)
             return;

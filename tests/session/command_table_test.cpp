@@ -2,7 +2,6 @@
 // the abbreviation rules, including the short forms that belong to an
 // earlier command.
 #include "session/client_command_table.h"
-#include "session/command_words.h"
 
 #include <gtest/gtest.h>
 
@@ -109,24 +108,6 @@ TEST(CommandTable, FileTouchingCommandsAreMarked) {
     EXPECT_TRUE(client_command_touches_files(client_command::debuglevel));
     EXPECT_FALSE(client_command_touches_files(client_command::disconnect));
     EXPECT_FALSE(client_command_touches_files(client_command::send_to_server));
-}
-
-TEST(CommandWords, NextArgSkipsBlanksTabsAndNewlines) {
-    EXPECT_STREQ(command_next_arg("//echo   hi there"), "hi there");
-    EXPECT_STREQ(command_next_arg("connect\t\n 4000"), "4000");
-    EXPECT_EQ(command_next_arg("//echo"), nullptr);
-    EXPECT_EQ(command_next_arg("//echo   "), nullptr);
-    EXPECT_EQ(command_next_arg(nullptr), nullptr);
-}
-
-TEST(CommandWords, WordTestsStopAtTheFirstBlank) {
-    EXPECT_TRUE(command_word_equal("Automap enable", "automap"));
-    EXPECT_FALSE(command_word_equal("automapx enable", "automap"));
-    EXPECT_FALSE(command_word_equal("", "automap"));
-    EXPECT_TRUE(command_word_abbrev("//his\tx", "//history", 3));
-    EXPECT_FALSE(command_word_abbrev("", "//history", 0));
-    EXPECT_TRUE(command_word_list_abbrev("//res", "//suspend //resume", 3));
-    EXPECT_FALSE(command_word_list_abbrev("//sr", "//suspend //resume", 3));
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // events into the key table's actions and carries out the line's own ones.
 #include "text/wx/command_line_input.h"
 
+#include "core/client_text.h"
 #include "core/log.h"
 
 #include <wx/clipbrd.h>
+
+#include <vector>
 
 namespace {
 
@@ -111,7 +114,19 @@ void vesk_command_line_input::restore_colours() {
 
 void vesk_command_line_input::submit_line() {
     command_line_state s = read_state();
+    // The game takes printable 8-bit text: convert (and transliterate) the
+    // entry's text before it is stored or sent, at most 99999 bytes.
+    std::vector<char> converted(command_line_model::line_buffer_size);
+    to_client_text(s.text.c_str(), converted.data(), (int)converted.size());
+    command_line_state edited = s;
+    s.text = converted.data();
+    s.cursor = s.text.size();
     std::string text = model.submit_line(s);
+    if (!s.text.empty() && s.whole_selected) {
+        // The kept line stays as the player typed it.
+        s.text = edited.text;
+        s.cursor = s.text.size();
+    }
     write_state(s);
     on_line_submitted(text);
     // A hidden password line becomes visible again for the next line; the

@@ -1,0 +1,127 @@
+// The main window shell on a real display: menus and marks, the first
+// connect, a typed line reaching the connection, and the exit dialogs.
+#include "session/wx/session_main_display.h"
+#include "session/wx/vesk_mw.h"
+#include "session_fakes.h"
+#include "text/wx/command_line_input.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/menu.h>
+
+namespace {
+
+class gui_environment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_session_gui";
+        static char *argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxTheApp->CallOnInit();
+    }
+    void TearDown() override { wxEntryCleanup(); }
+};
+
+::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new gui_environment);
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    recording_ports settings;
+    fake_link_factory links;
+    fake_resolver resolver;
+    vesk_mw *window = nullptr;
+    std::vector<std::string> opened;
+
+    void SetUp() override {
+        settings.settings["current_layout"] = 2;
+        settings.settings["input_height"] = 48;
+        settings.settings["status_bar"] = 1;
+        settings.settings["keypad_walking"] = 1;
+        settings.settings["enemy_hpbar_enable"] = 1;
+        vesk_mw_setup setup;
+        setup.identity.server_host = "game.test";
+        setup.identity.uuid = "uuid-1";
+        setup.links = &links;
+        setup.resolver = &resolver;
+        setup.settings = &settings;
+        window = new vesk_mw("Sable Rune", wxDefaultPosition, wxSize(984, 728), setup);
+        window->Show();
+        wxYield();
+    }
+    void TearDown() override {
+        window->Destroy();
+        wxYield();
+    }
+    fake_link *authenticate() {
+        fake_link *link = links.last();
+        link->transport_connected = true;
+        window->logic().connection().link_connect_success(link);
+        window->logic().connection().link_authenticated(link);
+        return link;
+    }
+};
+
+TEST_F(MainWindowTest, MenuBarItemsAndMarks) {
+    wxMenuBar *bar = window->menus();
+    ASSERT_EQ(bar->GetMenuCount(), 7u);
+    const char *const titles[] = {"&File", "&Preferences", "&Themes", "&Popups", "&Maps", "Online &Info", "&Help"};
+    for (size_t i = 0; i < 7; i++)
+        EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+    EXPECT_EQ(bar->FindItem(4)->GetItemLabel(), "Save and &Quit");
+    EXPECT_TRUE(bar->IsChecked(9)) << "layout 2 is Left Bottom";
+    EXPECT_TRUE(bar->IsChecked(29)) << "local echo";
+    EXPECT_FALSE(bar->IsChecked(12)) << "direction buttons";
+    EXPECT_FALSE(bar->IsEnabled(112));
+    window->run_menu(29);
+    EXPECT_EQ(settings.settings["local_echo"], 0);
+    EXPECT_FALSE(bar->IsChecked(29));
+    window->run_menu(7);
+    EXPECT_EQ(settings.settings["current_layout"], 0);
+    EXPECT_TRUE(bar->IsChecked(7));
+}
+
+TEST_F(MainWindowTest, StartsConnectingAndTypedLineReachesTheServer) {
+    EXPECT_NE(window->main_display()->transcript().find("Connecting to server...\n"), std::string::npos);
+    ASSERT_NE(links.last(), nullptr);
+    fake_link *link = authenticate();
+    ASSERT_EQ(link->version_infos.size(), 1u);
+    palvent_command_line_editor *input = window->command_line();
+    input->ChangeValue("look");
+    input->SetInsertionPointEnd();
+    input->submit_line();
+    ASSERT_EQ(link->text_blocks.size(), 1u);
+    EXPECT_EQ(link->text_blocks[0], "look\n");
+    EXPECT_EQ(input->GetValue(), "");
+    input->history_up();
+    EXPECT_EQ(input->GetValue(), "look");
+}
+
+TEST_F(MainWindowTest, CloseWhileLoggedInRaisesTheLogoffWarning) {
+    fake_link *link = authenticate();
+    window->logic().set_login_state(2);
+    window->Close();
+    wxYield();
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(link->text_blocks.back(), "quit -check\n");
+    vesk_warning_dialog *dialog = window->dialog(vesk_mw::pgm_exit);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetTitle(), "Logoff Warning");
+    dialog->press(wxID_NO);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(window->logic().shutdown_countdown(), 20);
+}
+
+TEST_F(MainWindowTest, LayoutPlacesInputAboveTheStatusBar) {
+    window->lay_out();
+    wxSize client = window->GetClientSize();
+    wxWindow *input_window = window->command_line()->GetParent();
+    wxRect r = input_window->GetRect();
+    EXPECT_EQ(r.height, 48);
+    EXPECT_EQ(r.y, client.y - 46 - 21 - 48);
+    wxRect d = window->main_display()->window()->GetRect();
+    EXPECT_EQ(d.y + d.height, r.y - 42) << "two status rows between display and input";
+}
+
+} // namespace
