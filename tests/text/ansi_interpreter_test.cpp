@@ -4,6 +4,7 @@
 #include "text/vesk_ansi_palette.h"
 
 #include <cstdio>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +62,38 @@ TEST(ansi_interpreter, SplittingTheInputAnywhereChangesNothing) {
         split.display.xdisplay_ansi_text(input.data(), cut);
         split.display.xdisplay_ansi_text(input.data() + cut, input.size() - cut);
         EXPECT_EQ(runs_of(whole.display), runs_of(split.display)) << cut;
+    }
+}
+
+TEST(ansi_interpreter, RandomInputSplitAnywhereGivesTheSameRuns) {
+    // Random bytes weighted towards the parser's special bytes.
+    static const char letters[] = "\x1b\x1b[[[0123456789mm;~~RGYBPCWHFOc\n\t\r\x7f\x80\xff ab";
+    const std::string alphabet(letters, sizeof letters - 1);
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; round++) {
+        std::string in;
+        const int n = 1 + int(rng() % 200);
+        for (int i = 0; i < n; i++)
+            in += rng() % 4 ? alphabet[rng() % alphabet.size()] : char(rng() % 256);
+        const size_t cut = rng() % in.size();
+        const bool tilde = round % 2;
+        display_fixture whole, split;
+        auto feed = [&](vesk_ansi_interpreter &d, const char *p, size_t len) {
+            tilde ? d.display_tilde_text(p, len) : d.xdisplay_ansi_text(p, len);
+        };
+        feed(whole.display, in.data(), in.size());
+        feed(split.display, in.data(), cut);
+        feed(split.display, in.data() + cut, in.size() - cut);
+        ASSERT_EQ(runs_of(whole.display), runs_of(split.display)) << round;
+        // What the control shows is what the render list holds, tabs aside.
+        std::string shown, listed;
+        for (int l = 0; l <= whole.ctrl.last_line(); l++)
+            shown += whole.line(l) + (whole.ctrl.store().hard_end(l) ? "\n" : "");
+        for (const auto &r : runs_of(whole.display))
+            listed += r.text;
+        if (listed.find('\t') == std::string::npos) {
+            EXPECT_EQ(listed, shown) << round;
+        }
     }
 }
 
