@@ -8,6 +8,7 @@
 #include "core/wx/client_text_wx.h"
 #include "core/wx/vesk_plain_window.h"
 #include "core/wx/vesk_wx.h"
+#include "net/net_main_loop_hooks.h"
 #include "platform/signals.h"
 
 #include <cstdlib>
@@ -38,10 +39,10 @@ void boot_setup_character_config() {}
 // the current character configuration, panels layer).
 void boot_apply_themes() {}
 
-// The layers below the session register their tick hooks here.
-// join: socket world (read/process/pulse/write sockets, init_ssl) and audio
-// (reap objects).
-void boot_register_layers() {}
+// The layers below the session register their tick hooks here: the socket
+// world's passes and TLS start-up.
+// join: audio (its reaper goes in place of the null).
+void boot_register_layers() { register_socket_world_hooks(nullptr); }
 
 void boot_read_command_line(vesk_wx &app) {
     std::vector<string_buffer *> texts;
