@@ -15,6 +15,7 @@ packages=(
   libgtest-dev googletest
   xvfb xauth x11-apps x11-utils fonts-dejavu-core
   tidy libxml2-utils sox vorbis-tools ncurses-bin imagemagick
+  clang libclang-rt-14-dev
 )
 
 install_deps() {
