@@ -1,8 +1,6 @@
 // One handler class per service of the server.
 #include "session/receive_dispatch_handlers.h"
 
-#ifdef PALVENT_HAVE_RECEIVE_HANDLERS
-
 #include "core/log.h"
 #include "rpc/vesk_server_rpc_socket.h"
 
@@ -148,5 +146,3 @@ void receive_channel_connected(receive_connect_context *context, rpc_channel_sta
         context->reports->channel_authenticated();
     register_receive_handlers(stack->iface(), context->targets);
 }
-
-#endif

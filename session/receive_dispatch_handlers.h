@@ -3,11 +3,6 @@
 // They are registered on a channel once it is authenticated.
 #pragma once
 
-// Until the RPC layer is part of the tree this file declares nothing; the
-// build picks the handlers up as soon as the layer's headers exist.
-#if __has_include("rpc/vesk_server_rpc_socket.h")
-#define PALVENT_HAVE_RECEIVE_HANDLERS 1
-
 #include "core/string_buffer.h"
 #include "rpc/proto/palvent_rpc.pb.h"
 #include "rpc/proto/vesk_client_rpc.pb.h"
@@ -79,5 +74,3 @@ class vesk_server_rpc_socket;
 void set_receive_connect_context(receive_connect_context *context);
 void rpc_channel_connected_callback(vesk_server_rpc_socket *socket, const char *server_user_name,
                                     const char *failure_reason);
-
-#endif
