@@ -27,6 +27,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.settings = setup.settings;
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
+    received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
 
     create_dialogs();
     build_menu_bar();
@@ -177,6 +178,27 @@ bool vesk_mw::is_password_mode() { return input->is_password_mode(); }
 void vesk_mw::apply_keep_last_command(bool on) { input->set_keep_last_command(on); }
 std::string vesk_mw::recent_history_listing() { return input->recent_history_listing(); }
 void vesk_mw::flash_border() { input_window->flash_frame(); }
+
+void vesk_mw::set_password_mode(int on) {
+    if (on)
+        input->enter_password_mode();
+    else
+        input->leave_password_mode();
+}
+
+void vesk_mw::system_beep() { wxBell(); }
+
+void vesk_mw::login_state_changed(int state) {
+    session->set_login_state(state);
+    session->request_relayout();
+}
+
+void vesk_mw::reset_tagged_parser() { received->connection_changed(); }
+
+void vesk_mw::session_disconnected() {
+    received->disconnected();
+    input->leave_password_mode();
+}
 
 // --- host port --------------------------------------------------------
 
