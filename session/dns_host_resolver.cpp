@@ -8,7 +8,8 @@
 
 int dns_host_resolver::resolve(const char *host, uint32_t *address) {
     sockaddr_in found{};
-    if (!socket_helper_do_dns_lookup(host, &found))
+    // The lookup returns 0 with the address filled.
+    if (socket_helper_do_dns_lookup(host, &found) != 0)
         return 0;
     *address = ntohl(found.sin_addr.s_addr);
     return 1;
