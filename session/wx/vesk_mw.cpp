@@ -2,6 +2,7 @@
 // focus and the window-side ports of the session logic.
 #include "session/wx/vesk_mw.h"
 
+#include "config/pconfig.h"
 #include "core/log.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
@@ -59,6 +60,7 @@ vesk_mw::~vesk_mw() {
     save_timer.Stop();
     if (main_window == this)
         main_window = nullptr;
+    PConfig::instance().set_hooks(nullptr);
 }
 
 int vesk_mw::setting(const char *key) { return setup.settings ? setup.settings->get_setting(key) : 0; }
@@ -187,6 +189,10 @@ void vesk_mw::set_password_mode(int on) {
 }
 
 void vesk_mw::system_beep() { wxBell(); }
+
+void vesk_mw::apply_keypad_walking(int on) { input->set_keypad_walking(on != 0); }
+
+void vesk_mw::apply_cmd_pushthrough(int on) { apply_keep_last_command(on && session->login_state() == 2); }
 
 void vesk_mw::login_state_changed(int state) {
     session->set_login_state(state);

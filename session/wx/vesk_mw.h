@@ -3,6 +3,7 @@
 // 20 ms timer. The behaviour lives in main_window_logic; this is its shell.
 #pragma once
 
+#include "config/pconfig_hooks.h"
 #include "session/layout_geometry.h"
 #include "session/main_window_logic.h"
 #include "session/receive_dispatch.h"
@@ -36,7 +37,8 @@ class vesk_mw : public wxFrame,
                 public session_panels_port,
                 public session_host_port,
                 public command_line_host,
-                public tagged_pconfig_window {
+                public tagged_pconfig_window,
+                public pconfig_hooks {
   public:
     enum { timer_tick_id = 114, timer_save_id = 115 };
 
@@ -50,7 +52,13 @@ class vesk_mw : public wxFrame,
     vesk_warning_dialog *dialog(int which) { return dialogs[which]; }
     // Applies every setting to its menu mark.
     void set_check_marks();
-    void check_menu_item(int id, bool on);
+    void check_menu_item(int id, int on) override;
+
+    // pconfig_hooks: what a configuration change does to the window.
+    void request_relayout() override { session->request_relayout(); }
+    void apply_keypad_walking(int on) override;
+    void apply_cmd_pushthrough(int on) override;
+    void apply_layout(int) override { session->request_relayout(); }
     void run_menu(int id);
 
     // command_line_port
