@@ -3,14 +3,13 @@
 
 #include "core/library_code_notify.h"
 #include "net/vesk_network_socket.h"
+#include "platform/thread.h"
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <netdb.h>
-#include <pthread.h>
-#include <thread>
 
 namespace {
 
@@ -86,14 +85,19 @@ void lookup_worker(dns_cache_entry *entry) {
     entry->failed = !ok;
 }
 
+void lookup_thread(void *entry) {
+    lookup_worker(static_cast<dns_cache_entry *>(entry));
+    running_lookups--;
+}
+
 void start_lookup_thread(dns_cache_entry *entry) {
     running_lookups++;
-    std::thread worker([entry] {
-        pthread_setname_np(pthread_self(), "dns lookup");
-        lookup_worker(entry);
-        running_lookups--;
-    });
-    worker.detach();
+    if (vesk_start_thread("dns lookup", lookup_thread, entry))
+        return;
+    // No thread: the entry must not stay "in progress" for good.
+    library_code_notify("Error in dns_start_lookup(), unable to start the dns lookup thread.", NOTIFY_SOFTFAIL,
+                        SOURCE_VESK_THREADS);
+    lookup_thread(entry);
 }
 
 } // namespace

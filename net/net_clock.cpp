@@ -1,6 +1,7 @@
-// Socket layer time source: the program clock unless a test installs its own.
+// Socket layer time source: the main loop's cached "now" of the current tick.
 #include "net/net_clock.h"
 
+#include "core/main_loop.h"
 #include "core/vesk_time.h"
 
 #include <atomic>
@@ -11,7 +12,12 @@ std::atomic<int64_t (*)()> clock_override{nullptr};
 
 int64_t net_now_seconds() {
     int64_t (*f)() = clock_override.load();
-    return f ? f() : vesk_time_seconds();
+    if (f)
+        return f();
+    // Before the main loop's first tick (start-up, tools, tests) there is no
+    // cached time yet; a close time of 0 would mean "open", so read the clock.
+    int64_t cached = main_loop_clock.current_seconds;
+    return cached > 0 ? cached : vesk_time_seconds();
 }
 
 void net_set_clock(int64_t (*now_seconds)()) { clock_override.store(now_seconds); }

@@ -1,5 +1,5 @@
-// Seconds on the main loop's clock, as the socket layer compares close times
-// and connect deadlines with it.
+// Seconds on the main loop's clock (main_loop_clock, cached once per tick), as
+// the socket layer compares close times and connect deadlines with it.
 #pragma once
 
 #include <cstdint>

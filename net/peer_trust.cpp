@@ -53,6 +53,7 @@ int verify_with_ca(SSL *ssl, X509 *leaf, const char *host, const char *ca_file) 
 } // namespace
 
 int vesk_memory_trust_store::get_pin(const char *host_port, std::string *hex) {
+    std::lock_guard<std::mutex> guard(lock);
     auto it = pins.find(host_port);
     if (it == pins.end())
         return 0;
@@ -61,6 +62,7 @@ int vesk_memory_trust_store::get_pin(const char *host_port, std::string *hex) {
 }
 
 int vesk_memory_trust_store::set_pin(const char *host_port, const char *hex) {
+    std::lock_guard<std::mutex> guard(lock);
     pins[host_port] = hex;
     return 1;
 }

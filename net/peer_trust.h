@@ -5,11 +5,13 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <openssl/ssl.h>
 #include <string>
 
 // Where pins and the CA file live. The system configuration provides the
-// real one; tests use vesk_memory_trust_store.
+// real one; tests use vesk_memory_trust_store. Calls may come from worker
+// threads too (the bounded-wait socket), so implementations lock.
 class vesk_peer_trust_store {
   public:
     virtual ~vesk_peer_trust_store() = default;
@@ -25,8 +27,10 @@ class vesk_memory_trust_store : public vesk_peer_trust_store {
   public:
     int get_pin(const char *host_port, std::string *hex) override;
     int set_pin(const char *host_port, const char *hex) override;
+    // Set ca before connections start; it is read without the lock.
     const char *ca_file() override { return ca.empty() ? nullptr : ca.c_str(); }
 
+    std::mutex lock;
     std::map<std::string, std::string> pins;
     std::string ca;
 };

@@ -63,6 +63,13 @@ void vesk_network_socket::close() {
     fd = -1;
 }
 
+void vesk_network_socket::discard_pending_input() {
+    char scrap[16384];
+    for (int i = 0; i < 64 && fd != -1; ++i)
+        if (::recv(fd, scrap, sizeof scrap, MSG_DONTWAIT) <= 0)
+            break;
+}
+
 namespace {
 
 int set_flag(int fd, bool nonblocking) {

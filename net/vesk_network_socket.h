@@ -20,6 +20,8 @@ class vesk_network_socket {
     // Bytes written or an error code; never raises SIGPIPE.
     int send(const void *data, int length);
     void close();
+    // Reads and drops what has already arrived, without waiting.
+    void discard_pending_input();
     int set_blocking();
     int set_nonblocking();
     int set_nodelay();

@@ -20,6 +20,9 @@ vesk_server_socket::~vesk_server_socket() {
     if (!socket_world().destruct_in_lock)
         library_code_notify("CRITICAL ERROR - SOCKET DESTRUCT OUT OF LOCK.", NOTIFY_SOFTFAIL,
                             SOURCE_VESK_SERVER_SOCKET);
+    // Closing with unread input makes the system reset the connection, and a
+    // reset can destroy what the peer has not read yet of our last output.
+    descriptor.discard_pending_input();
     descriptor.close();
 }
 

@@ -2,6 +2,7 @@
 #include "net/vesk_socket_buffer.h"
 
 #include "core/library_code_notify.h"
+#include "core/vesk_bulk_pool.h"
 #include "net/socket_errors.h"
 
 #include <cerrno>
@@ -9,9 +10,7 @@
 
 namespace {
 
-// Free list of the pool; blocks are never given back to the system, like
-// every pool of the program.
-vesk_socket_buffer *free_list = nullptr;
+vesk_typed_pool<vesk_socket_buffer> socket_buffer_pool("vesk_socket_buffer", VESK_POOL_CHUNK_SOCKET_BUFFER);
 
 // One write of the unsent rest: bytes written (0 or more) or an error code.
 int write_rest(vesk_socket_buffer *b, SSL *ssl, vesk_network_socket &socket) {
@@ -74,11 +73,8 @@ int vesk_socket_buffer::try_write(SSL *ssl, vesk_network_socket &socket) {
 }
 
 vesk_socket_buffer *socket_buffer_get() {
-    vesk_socket_buffer *b = free_list;
-    if (b)
-        free_list = b->next;
-    else
-        b = new vesk_socket_buffer;
+    // Raw storage: the 32000-byte data area needs no clearing, only the header.
+    vesk_socket_buffer *b = static_cast<vesk_socket_buffer *>(vesk_bulk_take(socket_buffer_pool.raw()));
     b->next = nullptr;
     b->length = 0;
     b->sent = 0;
@@ -86,8 +82,6 @@ vesk_socket_buffer *socket_buffer_get() {
 }
 
 void socket_buffer_put(vesk_socket_buffer *buffer) {
-    if (!buffer)
-        return;
-    buffer->next = free_list;
-    free_list = buffer;
+    if (buffer)
+        vesk_bulk_give(socket_buffer_pool.raw(), buffer);
 }

@@ -1,0 +1,142 @@
+#include "net_test_support.h"
+
+#include "net/peer_trust.h"
+#include "net/vesk_server_socket.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+class PeerTrust : public NetTest {
+  protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        set_peer_trust_store(&store);
+    }
+    void TearDown() override {
+        NetTest::TearDown();
+        set_peer_trust_store(nullptr);
+    }
+    std::string pin_for(int port) {
+        std::string hex;
+        store.get_pin(("127.0.0.1:" + std::to_string(port)).c_str(), &hex);
+        return hex;
+    }
+    vesk_memory_trust_store store;
+};
+
+// SHA-256 of the certificate's public key in DER, computed by the openssl tool.
+std::string openssl_key_fingerprint(const std::string &cert_file) {
+    std::string command = "openssl x509 -in " + cert_file + " -pubkey -noout | openssl pkey -pubin -outform DER | "
+                          "openssl dgst -sha256 -r";
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
+    std::array<char, 256> line{};
+    if (!pipe || !fgets(line.data(), line.size(), pipe.get()))
+        return "";
+    return std::string(line.data()).substr(0, 64);
+}
+
+} // namespace
+
+TEST_F(PeerTrust, FirstConnectionPinsTheServersKey) {
+    test_certificate cert;
+    openssl_server server(cert, "-tls1_3");
+    ASSERT_TRUE(server.ready());
+    recording_socket *client = connect_client(server.port, 1);
+    ASSERT_EQ(client->connected_count, 1);
+    std::string expected = openssl_key_fingerprint(cert.cert);
+    ASSERT_EQ(expected.size(), 64u);
+    EXPECT_EQ(pin_for(server.port), expected);
+}
+
+TEST_F(PeerTrust, ChangedKeyIsRefusedUntilAcceptedDeliberately) {
+    test_server first(server_context());
+    int port = first.port();
+    recording_socket *a = connect_client(port, 1);
+    ASSERT_EQ(a->connected_count, 1);
+    std::string pinned = pin_for(port);
+    ASSERT_EQ(pinned.size(), 64u);
+    a->close_delayed("done");
+    first.listener->close();
+    ASSERT_TRUE(tick_until([&] { return !socket_world_contains(first.listener) && !socket_world_contains(a); }));
+
+    // Same address and port, different key.
+    test_server impostor(server_context(), port);
+    ASSERT_EQ(impostor.port(), port);
+    recording_socket *b = connect_client(port, 1);
+    ASSERT_EQ(b->connect_failures.size(), 1u);
+    EXPECT_EQ(b->connect_failures[0], peer_trust_key_changed);
+    EXPECT_EQ(b->connected_count, 0);
+    EXPECT_EQ(b->taken, 0u);
+    EXPECT_EQ(pin_for(port), pinned);
+
+    ASSERT_EQ(peer_trust_accept_offered_key("127.0.0.1", port), 1);
+    EXPECT_NE(pin_for(port), pinned);
+    recording_socket *c = connect_client(port, 1);
+    EXPECT_EQ(c->connected_count, 1);
+    EXPECT_TRUE(c->connect_failures.empty());
+    EXPECT_EQ(peer_trust_accept_offered_key("127.0.0.1", port), 0);
+}
+
+TEST_F(PeerTrust, ConfiguredPinMustMatch) {
+    test_certificate cert;
+    openssl_server server(cert, "-tls1_2");
+    ASSERT_TRUE(server.ready());
+    store.set_pin(("127.0.0.1:" + std::to_string(server.port)).c_str(), std::string(64, '0').c_str());
+    recording_socket *client = connect_client(server.port, 1);
+    ASSERT_EQ(client->connect_failures.size(), 1u);
+    EXPECT_EQ(client->connect_failures[0], peer_trust_key_changed);
+}
+
+TEST_F(PeerTrust, CaFileDecidesAndNothingIsPinned) {
+    test_certificate trusted, other;
+    openssl_server good(trusted, "-tls1_3"), bad(other, "-tls1_3");
+    ASSERT_TRUE(good.ready() && bad.ready());
+    store.ca = trusted.cert;
+    recording_socket *ok = connect_client(good.port, 1);
+    EXPECT_EQ(ok->connected_count, 1);
+    recording_socket *refused = connect_client(bad.port, 1);
+    ASSERT_EQ(refused->connect_failures.size(), 1u);
+    EXPECT_EQ(refused->connect_failures[0], peer_trust_ca_failed);
+    EXPECT_TRUE(store.pins.empty());
+}
+
+TEST_F(PeerTrust, CaFileAlsoChecksTheHostName) {
+    test_certificate cert("game.example");
+    openssl_server server(cert, "-tls1_3");
+    ASSERT_TRUE(server.ready());
+    store.ca = cert.cert;
+    recording_socket *wrong = new recording_socket(0, 1);
+    wrong->set_server_name("other.example");
+    ASSERT_EQ(wrong->start_connection("127.0.0.1", server.port), 1);
+    ASSERT_TRUE(tick_until([&] { return !wrong->connect_failures.empty() || wrong->connected_count; }));
+    ASSERT_EQ(wrong->connect_failures.size(), 1u);
+    EXPECT_EQ(wrong->connect_failures[0], peer_trust_ca_failed);
+    recording_socket *right = new recording_socket(0, 1);
+    right->set_server_name("game.example");
+    ASSERT_EQ(right->start_connection("127.0.0.1", server.port), 1);
+    ASSERT_TRUE(tick_until([&] { return !right->connect_failures.empty() || right->connected_count; }));
+    EXPECT_EQ(right->connected_count, 1);
+}
+
+TEST_F(PeerTrust, ServerNameIsSentForNamesOnly) {
+    test_server server(server_context());
+    recording_socket *named = new recording_socket(0, 1);
+    named->set_server_name("game.example");
+    ASSERT_EQ(named->start_connection("127.0.0.1", server.port()), 1);
+    ASSERT_TRUE(tick_until([&] { return server.last() && server.last()->state == SOCKET_STATE_CONNECTED; }));
+    const char *sent = SSL_get_servername(server.last()->ssl, TLSEXT_NAMETYPE_host_name);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_STREQ(sent, "game.example");
+    EXPECT_EQ(pin_for(server.port()), "");
+    std::string hex;
+    EXPECT_EQ(store.get_pin(("game.example:" + std::to_string(server.port())).c_str(), &hex), 1);
+
+    recording_socket *literal = connect_client(server.port(), 1);
+    ASSERT_EQ(literal->connected_count, 1);
+    ASSERT_TRUE(tick_until([&] { return server.accepted.size() == 2 && server.last()->state == SOCKET_STATE_CONNECTED; }));
+    EXPECT_EQ(SSL_get_servername(server.last()->ssl, TLSEXT_NAMETYPE_host_name), nullptr);
+}
