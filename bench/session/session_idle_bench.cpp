@@ -3,6 +3,7 @@
 //   idle_cpu_pct: client CPU while connected and nothing happens (20 s)
 //   echo_ms:      a typed command to its bytes at the server, median of 50
 // The windows are left out: the display and panels are silent stand-ins.
+#include "core/log.h"
 #include "core/main_loop.h"
 #include "core/vesk_time.h"
 #include "net/vesk_server_socket.h"
@@ -177,6 +178,7 @@ int main() {
     set_main_loop_hooks(hooks);
     server_main_startup();
 
+    open_logfile("/dev/null");
     silent_ports ui;
     session_ports ports{&ui, &ui, &ui, &ui, &ui};
     session_identity ids;

@@ -29,14 +29,23 @@ int rpc_socket::send_version_info(const char *version, const char *uuid, const c
     return iface().tx_send_packet("versioninfo", message);
 }
 
+// A delayed close ends in a transport close at the next writable moment;
+// the manager hears of the socket's end once.
+void rpc_socket::report_closed() {
+    if (close_reported)
+        return;
+    close_reported = true;
+    manager->link_closed(this);
+}
+
 void rpc_socket::do_delayed_close(const char *reason) {
     vesk_server_rpc_socket::do_delayed_close(reason);
-    manager->link_closed(this);
+    report_closed();
 }
 
 void rpc_socket::do_transport_failed_close(const char *reason) {
     vesk_server_rpc_socket::do_transport_failed_close(reason);
-    manager->link_closed(this);
+    report_closed();
 }
 
 void rpc_socket::start_connection_success() { manager->link_connect_success(this); }

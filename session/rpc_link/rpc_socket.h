@@ -38,7 +38,10 @@ class rpc_socket : public vesk_server_rpc_socket, public rpc_link {
   private:
     static void channel_connected(vesk_server_rpc_socket *socket, const char *peer, const char *failure);
 
+    void report_closed();
+
     connection_manager *manager;
+    bool close_reported = false;
     rpc_handler_registration registration;
     void *registration_user;
 };

@@ -2,24 +2,21 @@
 #include "session/rpc_link/session_links.h"
 
 #include "core/system_config.h"
+#include "session/rpc_link/receive_handlers.h"
 #include "session/rpc_link/rpc_socket.h"
 
 namespace {
 
-void (*handler_registration)(vesk_rpc_channel_interface &, void *) = nullptr;
-void *handler_user = nullptr;
+receive_dispatch *current_dispatch = nullptr;
 
 void register_handlers(vesk_rpc_channel_interface &iface, void *) {
-    if (handler_registration)
-        handler_registration(iface, handler_user);
+    if (current_dispatch)
+        register_receive_handlers(iface, current_dispatch);
 }
 
 } // namespace
 
-void session_set_handler_registration(void (*registration)(vesk_rpc_channel_interface &, void *), void *user) {
-    handler_registration = registration;
-    handler_user = user;
-}
+void session_set_receive_dispatch(receive_dispatch *dispatch) { current_dispatch = dispatch; }
 
 rpc_link_factory *session_link_factory() {
     vesk_client_system_config &system = vesk_system_config();

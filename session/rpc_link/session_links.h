@@ -3,11 +3,11 @@
 #pragma once
 
 class rpc_link_factory;
-class vesk_rpc_channel_interface;
+class receive_dispatch;
 
-// Registers the received-message handlers of the main window on a channel
-// that has just authenticated; set once the window exists.
-void session_set_handler_registration(void (*registration)(vesk_rpc_channel_interface &, void *), void *user);
+// Where the packets of every authenticated connection go from now on (the
+// main window's dispatch); null drops them.
+void session_set_receive_dispatch(receive_dispatch *dispatch);
 
 // The process-wide factory; null when the program has no RPC layer.
 rpc_link_factory *session_link_factory();

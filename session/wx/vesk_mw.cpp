@@ -4,6 +4,7 @@
 
 #include "config/pconfig.h"
 #include "core/log.h"
+#include "session/rpc_link/session_links.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
 #include "text/wx/command_line_input.h"
@@ -29,6 +30,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
     received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
+    session_set_receive_dispatch(received.get());
 
     create_dialogs();
     build_menu_bar();
@@ -61,6 +63,7 @@ vesk_mw::~vesk_mw() {
     if (main_window == this)
         main_window = nullptr;
     PConfig::instance().set_hooks(nullptr);
+    session_set_receive_dispatch(nullptr);
 }
 
 int vesk_mw::setting(const char *key) { return setup.settings ? setup.settings->get_setting(key) : 0; }
