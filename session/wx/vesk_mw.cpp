@@ -4,6 +4,7 @@
 
 #include "config/pconfig.h"
 #include "core/log.h"
+#include "platform/signals.h"
 #include "session/rpc_link/session_links.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
@@ -75,6 +76,9 @@ void vesk_mw::on_timer(wxTimerEvent &event) {
         session->on_save_timer();
         return;
     }
+    // SIGTERM and SIGINT take the orderly way out.
+    if (platform_take_shutdown_request() && session->shutdown_countdown() == 0)
+        session->system_shutdown_handler();
     session->on_timer();
 }
 
