@@ -3,7 +3,7 @@
 
 #include "core/log.h"
 #include "core/xml_reader.h"
-#include "core/xml_word_helpers.h"
+#include "core/word_utils.h"
 #include "core/xml_writer.h"
 
 #include <cstdio>
@@ -71,20 +71,20 @@ void character_config::sanity_check_system_config() {
 // Keys of older files; 1 when the tag was one of them.
 int character_config::read_legacy_key(const char *tag, vesk_xml_reader &reader) {
     int value = 0;
-    if (xml_words::word_equal(tag, "button_font_size")) {
+    if (word_equal(tag, "button_font_size")) {
         // Older files stored the size two points smaller.
         if (reader.read_data(&value))
             values[ck_button_font_size] = value + 2;
         return 1;
     }
-    if (xml_words::word_equal(tag, "use_new_layout")) {
+    if (word_equal(tag, "use_new_layout")) {
         if (reader.read_data(&value))
             values[ck_current_layout] = value ? 1 : 0;
         return 1;
     }
     static const char *const schemes[] = {"bright_color_display", "zmud_color_display", "gmud_color_display"};
     for (int i = 0; i < 3; i++) {
-        if (xml_words::word_equal(tag, schemes[i])) {
+        if (word_equal(tag, schemes[i])) {
             if (reader.read_data(&value) && value)
                 values[ck_font_colors_setting] = i + 1;
             return 1;
@@ -97,22 +97,22 @@ void character_config::read_popup_list(vesk_xml_reader &reader) {
     char tag[tag_buffer];
     char text[tag_buffer];
     while (reader.read_tag(tag, sizeof tag)) {
-        if (!xml_words::word_equal(tag, "single_popup_window")) {
+        if (!word_equal(tag, "single_popup_window")) {
             reader.skip_data();
             continue;
         }
         popup_geometry entry;
         while (reader.read_tag(tag, sizeof tag)) {
-            if (xml_words::word_equal(tag, "name")) {
+            if (word_equal(tag, "name")) {
                 if (reader.read_data(text, sizeof text))
                     entry.set_name(text);
-            } else if (xml_words::word_equal(tag, "x")) {
+            } else if (word_equal(tag, "x")) {
                 reader.read_data(&entry.x);
-            } else if (xml_words::word_equal(tag, "y")) {
+            } else if (word_equal(tag, "y")) {
                 reader.read_data(&entry.y);
-            } else if (xml_words::word_equal(tag, "width")) {
+            } else if (word_equal(tag, "width")) {
                 reader.read_data(&entry.width);
-            } else if (xml_words::word_equal(tag, "height")) {
+            } else if (word_equal(tag, "height")) {
                 reader.read_data(&entry.height);
             } else {
                 reader.skip_data();
@@ -129,16 +129,16 @@ void character_config::load_config_xml(vesk_xml_reader &reader) {
         const config_key_spec *spec = find_config_key(tag);
         if (spec) {
             reader.read_data(&values[spec->key]);
-        } else if (xml_words::word_equal(tag, "name")) {
+        } else if (word_equal(tag, "name")) {
             if (reader.read_data(text, sizeof text))
                 name = text;
-        } else if (xml_words::word_equal(tag, "font")) {
+        } else if (word_equal(tag, "font")) {
             if (reader.read_data(text, sizeof text))
                 text_font = text;
-        } else if (xml_words::word_equal(tag, "button_font")) {
+        } else if (word_equal(tag, "button_font")) {
             if (reader.read_data(text, sizeof text))
                 panel_font = text;
-        } else if (xml_words::word_equal(tag, "popup_window_list")) {
+        } else if (word_equal(tag, "popup_window_list")) {
             read_popup_list(reader);
         } else if (!read_legacy_key(tag, reader)) {
             reader.skip_data();

@@ -7,7 +7,7 @@
 #include "core/log.h"
 #include "core/xml_reader.h"
 #include "core/xml_safe_save.h"
-#include "core/xml_word_helpers.h"
+#include "core/word_utils.h"
 #include "core/xml_writer.h"
 
 #include <cstdio>
@@ -25,7 +25,7 @@ int read_single_configs(FILE *file, const char *name, character_config &config) 
                 return 0;
             continue;
         }
-        if (!xml_words::word_equal(tag, "single_config")) {
+        if (!word_equal(tag, "single_config")) {
             reader.skip_data();
             continue;
         }

@@ -1,7 +1,7 @@
 // Character configuration key table.
 #include "config/config_keys.h"
 
-#include "core/xml_word_helpers.h"
+#include "core/word_utils.h"
 
 const config_key_spec config_key_table[config_key_count] = {
     {ck_font_size, "font_size", 10, 1, check_or_reset, 2, 150, 10},
@@ -43,7 +43,7 @@ const config_key_spec config_key_table[config_key_count] = {
 
 const config_key_spec *find_config_key(const char *element) {
     for (const config_key_spec &spec : config_key_table)
-        if (xml_words::word_equal(element, spec.element))
+        if (word_equal(element, spec.element))
             return &spec;
     return nullptr;
 }

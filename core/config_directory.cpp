@@ -3,15 +3,12 @@
 
 #include "core/library_code_notify.h"
 #include "core/string_buffer.h"
+#include "core/vesk_files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,41 +18,8 @@ int config_directory_set = 0;
 
 void notify(const char *text, int flags) { library_code_notify(text, flags, SOURCE_VESK_CLIENT_CONFIGDIR); }
 
-// mkdir -p for every component of path; "already exists" is fine.
-int make_directories(const std::string &path, mode_t mode) {
-    for (size_t i = 1; i <= path.size(); i++) {
-        if (i < path.size() && path[i] != '/')
-            continue;
-        std::string prefix = path.substr(0, i);
-        if (::mkdir(prefix.c_str(), mode) == 0)
-            ::chmod(prefix.c_str(), mode); // the umask must not widen or narrow it
-        else if (errno != EEXIST)
-            return 0;
-    }
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Creates and deletes a probe file: the only sure test that files can be
-// created here (permission bits alone do not say it for every user).
-int probe_writable(const std::string &path) {
-    unsigned char noise[6];
-    if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise))
-        std::memset(noise, 7, sizeof noise);
-    std::string probe = path + "/xx";
-    for (unsigned char n : noise)
-        probe += "0123456789abcdefghijklmnopqrstuv"[n >> 3];
-    probe += ".qqq";
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return 0;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return 1;
-}
-
 int create_and_check(const std::string &path) {
-    return make_directories(path, 0700) && probe_writable(path);
+    return vesk_create_and_check_writeable_directory(path.c_str(), 0700, nullptr);
 }
 
 void report_check(const std::string &path, int ok) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -38,7 +39,7 @@ vesk_event_c1_i1_i2::~vesk_event_c1_i1_i2() { std::free(text); }
 
 void vesk_event_c1_i1_i2::fire() {
     if (callback)
-        callback(text, a, b);
+        callback(text ? text : "", a, b);
 }
 
 void post_event(vesk_event_base *event, int delay_ms) {
@@ -98,5 +99,11 @@ void discard_all_events() {
 
 void notify_defer_to_main_loop(const char *text, int flags, int source,
                                void (*print)(const char *, int, int)) {
-    post_event(new vesk_event_c1_i1_i2(print, text, flags, source), 0);
+    // The allocator reporting here may be out of memory: print at once
+    // rather than throw when the event itself cannot be had.
+    vesk_event_c1_i1_i2 *event = new (std::nothrow) vesk_event_c1_i1_i2(print, text, flags, source);
+    if (event)
+        post_event(event, 0);
+    else if (print)
+        print(text, flags, source);
 }

@@ -50,6 +50,8 @@ void run_second_work() {
 
 void set_main_loop_hooks(const main_loop_hooks &hooks) { installed_hooks = hooks; }
 
+int main_loop_init_ssl() { return installed_hooks.init_ssl ? installed_hooks.init_ssl() : 1; }
+
 void main_loop_refresh_clock() {
     int64_t ms = vesk_time_ms();
     main_loop_clock.current_seconds = ms / 1000;
@@ -65,7 +67,7 @@ void report_main_loop_stall(double seconds) {
 int server_main_startup() {
     main_loop_refresh_clock();
     // server_main_pre_startup
-    if (installed_hooks.init_ssl && !installed_hooks.init_ssl()) {
+    if (!main_loop_init_ssl()) {
         library_code_notify("Boot failed, SSL startup is broken.", NOTIFY_HARDFAIL, SOURCE_VESK_SERVER_MAIN);
         return 0;
     }

@@ -26,6 +26,9 @@ struct main_loop_hooks {
 };
 void set_main_loop_hooks(const main_loop_hooks &hooks);
 
+// Starts TLS through the registered hook; 1 when there is none yet.
+int main_loop_init_ssl();
+
 // Refreshes current_seconds and current_us from one clock reading.
 void main_loop_refresh_clock();
 // 1 on success, 0 when TLS could not start.

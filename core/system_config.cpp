@@ -3,17 +3,18 @@
 
 #include "core/config_directory.h"
 #include "core/library_code_notify.h"
+#include "core/random.h"
 #include "core/vesk_time.h"
 #include "core/xml_reader.h"
 #include "core/xml_safe_save.h"
-#include "core/xml_word_helpers.h"
+#include "core/fget_line.h"
+#include "core/word_utils.h"
 #include "core/xml_writer.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sys/random.h>
 
 namespace {
 
@@ -21,13 +22,6 @@ const size_t max_path_setting = 4095;
 
 void notify(const std::string &text, int flags) {
     library_code_notify(text.c_str(), flags, SOURCE_VESK_CLIENT_CONFIGDIR);
-}
-
-uint32_t random_word() {
-    uint32_t x = 0;
-    if (::getrandom(&x, sizeof x, 0) != static_cast<ssize_t>(sizeof x))
-        x = static_cast<uint32_t>(vesk_time_us() * 2654435761u);
-    return x;
 }
 
 // One identity symbol: digits and letters without 'h', 'j', 's' and no "gg".
@@ -108,7 +102,7 @@ int vesk_client_system_config::load_system_config_file(const char *file_name) {
     }
     notify(std::string(here) + " - got config file '" + path + "'", NOTIFY_INFO);
     char line[1000];
-    if (!xml_words::fget_line(file, line, sizeof line) || !vesk_xml_reader::check_xml_header_string(line)) {
+    if (!fget_line(file, line, sizeof line) || !vesk_xml_reader::check_xml_header_string(line)) {
         notify(std::string("Error in ") + here + " - bad XML header for config file '" + path + "'", NOTIFY_FERR);
         std::fclose(file);
         return 0;
@@ -124,7 +118,7 @@ int vesk_client_system_config::load_system_config_file(const char *file_name) {
                     break;
                 continue;
             }
-            if (xml_words::word_equal(tag, "system_config_list")) {
+            if (word_equal(tag, "system_config_list")) {
                 load_xml_system_config(reader);
             } else {
                 notify(std::string("Warning in ") + here + " - got unknown xml tag '" + tag + "' in file '" + path +
@@ -148,21 +142,21 @@ void vesk_client_system_config::load_xml_system_config(vesk_xml_reader &reader) 
     char value[1000];
     while (reader.read_tag(tag, sizeof tag)) {
         int number = 0;
-        if (xml_words::word_equal(tag, "curr_config")) {
+        if (word_equal(tag, "curr_config")) {
             if (reader.read_data(value, sizeof value))
-                xml_words::safe_strcpy(curr_config_text, value, curr_config_size);
-        } else if (xml_words::word_equal(tag, "system_audio_enable")) {
+                safe_strcpy(curr_config_text, value, curr_config_size);
+        } else if (word_equal(tag, "system_audio_enable")) {
             reader.read_data(&audio_enable);
-        } else if (xml_words::word_equal(tag, "system_music_enable")) {
+        } else if (word_equal(tag, "system_music_enable")) {
             reader.read_data(&music_enable);
-        } else if (xml_words::word_equal(tag, "uuid")) {
+        } else if (word_equal(tag, "uuid")) {
             if (reader.read_data(value, sizeof value)) {
-                xml_words::safe_strcpy(uuid, value, uuid_size);
+                safe_strcpy(uuid, value, uuid_size);
                 notify(std::string(here) + " - loaded uuid '" + uuid + "'", NOTIFY_INFO);
             }
-        } else if (xml_words::word_equal(tag, "uuid_create_time")) {
+        } else if (word_equal(tag, "uuid_create_time")) {
             reader.read_data(&uuid_time);
-        } else if (xml_words::word_equal(tag, "server_host")) {
+        } else if (word_equal(tag, "server_host")) {
             if (reader.read_data(value, sizeof value)) {
                 if (vesk_valid_server_host(value))
                     host = value;
@@ -171,7 +165,7 @@ void vesk_client_system_config::load_xml_system_config(vesk_xml_reader &reader) 
                                host + "'",
                            NOTIFY_FWARN);
             }
-        } else if (xml_words::word_equal(tag, "server_port")) {
+        } else if (word_equal(tag, "server_port")) {
             if (reader.read_data(&number)) {
                 if (number >= 1 && number <= 65535)
                     port = number;
@@ -180,13 +174,13 @@ void vesk_client_system_config::load_xml_system_config(vesk_xml_reader &reader) 
                                " is not 1..65535, keeping " + std::to_string(port),
                            NOTIFY_FWARN);
             }
-        } else if (xml_words::word_equal(tag, "root_key_file")) {
+        } else if (word_equal(tag, "root_key_file")) {
             read_path_setting(reader, root_key);
-        } else if (xml_words::word_equal(tag, "client_key_file")) {
+        } else if (word_equal(tag, "client_key_file")) {
             read_path_setting(reader, client_key);
-        } else if (xml_words::word_equal(tag, "tls_ca_file")) {
+        } else if (word_equal(tag, "tls_ca_file")) {
             read_path_setting(reader, tls_ca);
-        } else if (xml_words::word_equal(tag, "pinned_server_key_list")) {
+        } else if (word_equal(tag, "pinned_server_key_list")) {
             load_pinned_keys(reader);
         } else {
             notify(std::string("Warning in ") + here + " - got unknown xml tag '" + tag + "'", NOTIFY_FWARN);
@@ -199,19 +193,19 @@ void vesk_client_system_config::load_pinned_keys(vesk_xml_reader &reader) {
     char tag[1000];
     char value[1000];
     while (reader.read_tag(tag, sizeof tag)) {
-        if (!xml_words::word_equal(tag, "pinned_server_key")) {
+        if (!word_equal(tag, "pinned_server_key")) {
             reader.skip_data();
             continue;
         }
         vesk_pinned_server_key key;
         std::string fingerprint;
         while (reader.read_tag(tag, sizeof tag)) {
-            if (xml_words::word_equal(tag, "host")) {
+            if (word_equal(tag, "host")) {
                 if (reader.read_data(value, sizeof value))
                     key.host = value;
-            } else if (xml_words::word_equal(tag, "port")) {
+            } else if (word_equal(tag, "port")) {
                 reader.read_data(&key.port);
-            } else if (xml_words::word_equal(tag, "sha256")) {
+            } else if (word_equal(tag, "sha256")) {
                 if (reader.read_data(value, sizeof value))
                     fingerprint = value;
             } else {
@@ -300,9 +294,9 @@ void vesk_client_system_config::create_default_uuid() {
     char symbols[25];
     char previous = 0;
     for (int i = 0; i < 24; i++)
-        previous = symbols[i] = uuid_symbol(random_word(), previous);
+        previous = symbols[i] = uuid_symbol(process_random().raw(), previous);
     symbols[24] = 0;
-    xml_words::safe_strcpy(uuid, symbols, uuid_size);
+    safe_strcpy(uuid, symbols, uuid_size);
     std::memcpy(uuid, "DFLT", 4);
     notify(std::string("vesk_client_system_config::create_default_uuid() - created default uuid '") + uuid + "'",
            NOTIFY_INFO);
@@ -319,7 +313,7 @@ void vesk_client_system_config::set_uuid(const char *text) {
         notify("Error in vesk_client_system_config::set_uuid(), null/empty string.", NOTIFY_SANITY);
         create_default_uuid();
     } else {
-        xml_words::safe_strcpy(uuid, text, uuid_size);
+        safe_strcpy(uuid, text, uuid_size);
         uuid_time = static_cast<int>(vesk_time_seconds());
         notify(std::string("vesk_client_system_config::set_uuid() - final uuid '") + uuid + "'", NOTIFY_INFO);
     }
@@ -336,7 +330,7 @@ void vesk_client_system_config::set_session_name(const char *session) {
         return;
     curr_config_text[0] = 0;
     if (*session)
-        xml_words::safe_strcpy(curr_config_text, session, curr_config_size);
+        safe_strcpy(curr_config_text, session, curr_config_size);
     else
         notify(error, NOTIFY_SANITY);
     save_system_config_file();
@@ -535,4 +529,32 @@ int vesk_parse_server_option(const char *text, std::string &out_host, int &out_p
     out_host = new_host;
     out_port = new_port;
     return 1;
+}
+
+int vesk_take_server_option(std::vector<const char *> &args, vesk_client_system_config &config,
+                            std::string &reason) {
+    int ok = 1;
+    for (size_t i = 1; i < args.size();) {
+        const char *value = nullptr;
+        size_t taken = 0;
+        if (!std::strcmp(args[i], "--server")) {
+            taken = i + 1 < args.size() ? 2 : 1;
+            value = taken == 2 ? args[i + 1] : "";
+        } else if (!std::strncmp(args[i], "--server=", 9)) {
+            taken = 1;
+            value = args[i] + 9;
+        }
+        if (!taken) {
+            i++;
+            continue;
+        }
+        std::string host;
+        int port = config.server_port();
+        if (vesk_parse_server_option(value, host, port, reason))
+            config.override_server(host.c_str(), port);
+        else
+            ok = 0;
+        args.erase(args.begin() + i, args.begin() + i + taken);
+    }
+    return ok;
 }

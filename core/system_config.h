@@ -95,3 +95,10 @@ int vesk_valid_sha256_hex(const char *text, std::string *out);
 // the host has a character outside the rule or the port is not 1..65535.
 // A missing port keeps `port` as it was.
 int vesk_parse_server_option(const char *text, std::string &host, int &port, std::string &reason);
+
+// Takes "--server VALUE" or "--server=VALUE" out of the arguments (index 0 is
+// the program) and makes it the one-run server of config. 1 when there was
+// none or it was valid; 0 with a reason when the value was bad, in which
+// case the saved server stays in use.
+int vesk_take_server_option(std::vector<const char *> &args, vesk_client_system_config &config,
+                            std::string &reason);

@@ -52,14 +52,17 @@ int vesk_secure_string::append_char(char c) {
 }
 
 int vesk_secure_string::printf(const char *format, ...) {
-    char local[4096];
+    // Formats straight into the remaining storage, so no copy of the secret
+    // is left on the stack.
+    int room = capacity - length;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(local, sizeof local, format, args);
+    int n = std::vsnprintf(text + length, room + 1, format, args);
     va_end(args);
-    int n = append(local);
-    OPENSSL_cleanse(local, sizeof local);
-    return n;
+    if (n > 0)
+        length += n < room ? n : room;
+    text[length] = 0;
+    return length;
 }
 
 void vesk_secure_string::reset() {

@@ -3,7 +3,7 @@
 
 #include "core/library_code_notify.h"
 #include "core/string_buffer.h"
-#include "core/xml_word_helpers.h"
+#include "core/word_utils.h"
 
 #include <cstring>
 
@@ -83,11 +83,11 @@ const char *header_attribute(const char *p, const char *name) {
 } // namespace
 
 int vesk_xml_reader::check_xml_header_string(const char *line) {
-    if (!line || !xml_words::word_equal(line, "<?xml")) {
+    if (!line || !word_equal(line, "<?xml")) {
         pwarn("Warning in vesk_xml_reader::check_xml_header_string(), missing opening '<?xml' tag.");
         return 0;
     }
-    const char *p = xml_words::next_arg(line);
+    const char *p = next_arg(line);
     if (!p) {
         pwarn("Warning in vesk_xml_reader::check_xml_header_string(), didn't get either version or encoding.");
         return 0;
@@ -332,7 +332,7 @@ int vesk_xml_reader::read_data(int *out) {
     char text[100];
     int ok = read_block(text, sizeof text, 0);
     int value = 0;
-    if (ok && !xml_words::parse_int(text, &value)) {
+    if (ok && !parse_int(text, &value)) {
         string_buffer report;
         report.printf("Warning in vesk_xml_reader::read_data(int) - got non-number'%s'.", text);
         perr(report.text);

@@ -43,7 +43,10 @@ run_tests() {  # run_tests DIR
   # Headless tests straight; GUI tests (label gui) on a virtual display.
   (cd "$dir" && ctest --output-on-failure -j"$jobs" -LE gui)
   if (cd "$dir" && ctest -N -L gui | grep -q "Total Tests: [1-9]"); then
-    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui)
+    # A random first display number keeps parallel runs on one machine from
+    # racing for the same free display; -noreset keeps the server from
+    # resetting (and refusing connections) whenever its last client leaves.
+    (cd "$dir" && xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -L gui)
   fi
 }
 

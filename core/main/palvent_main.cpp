@@ -1,14 +1,11 @@
-// Program entry: the toolkit creates the application object.
-#include <wx/wx.h>
+// Program entry: the toolkit creates the application object, whose OnInit
+// runs the boot.
+#include "core/main/client_boot.h"
+#include "core/wx/vesk_wx.h"
 
-class vesk_wx : public wxApp {
-  public:
-    bool OnInit() override {
-        wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "Sable Rune", wxDefaultPosition, wxSize(984, 728));
-        frame->Show(true);
-        SetTopWindow(frame);
-        return true;
-    }
+class palvent_app : public vesk_wx {
+  protected:
+    void client_boot() override { ::client_boot(*this); }
 };
 
-wxIMPLEMENT_APP(vesk_wx);
+wxIMPLEMENT_APP(palvent_app);

@@ -224,6 +224,28 @@ TEST_F(CharacterConfig, HostileNamesStayInsideCharConfigs) {
     EXPECT_EQ(files, 10);
 }
 
+TEST_F(CharacterConfig, TruncatedAndDamagedFilesLoadSafely) {
+    std::string text = golden("Bilbo_the-2nd.cfg");
+    log_level = 0;
+    for (size_t cut = 0; cut <= text.size(); cut += 2) {
+        put("Bilbo_the-2nd", text.substr(0, cut));
+        character_config c = blank();
+        fixme_temporary_extract_function("Bilbo_the-2nd", c);
+        if (cut >= text.find("</input_height>") + 15) {
+            EXPECT_EQ(c.get(ck_input_height), 64) << cut;
+        }
+    }
+    for (size_t at = 0; at < text.size(); at += 5) {
+        std::string broken = text;
+        broken[at] = at % 2 ? '<' : '>';
+        put("Bilbo_the-2nd", broken);
+        character_config c = blank();
+        fixme_temporary_extract_function("Bilbo_the-2nd", c);
+        EXPECT_GE(c.get(ck_input_height), 24);
+    }
+    log_level = 1;
+}
+
 TEST_F(CharacterConfig, FailedSaveKeepsTheOldFile) {
     put("Bilbo_the-2nd", golden("Bilbo_the-2nd.cfg"));
     character_config c = blank();

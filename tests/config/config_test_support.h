@@ -24,6 +24,9 @@ inline std::string read_file(const std::string &path) {
 }
 
 inline void write_file(const std::string &path, const std::string &text) {
+    // A new file rather than a truncated one: file systems flush a truncated
+    // file on close, which makes loops of rewrites slow.
+    ::unlink(path.c_str());
     std::ofstream out(path, std::ios::binary);
     out << text;
 }

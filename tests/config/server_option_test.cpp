@@ -1,6 +1,8 @@
 #include "core/system_config.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,36 @@ TEST(ServerOption, LongHostNames) {
     EXPECT_EQ(vesk_parse_server_option(std::string(253, 'a').c_str(), host, port, reason), 1);
     EXPECT_EQ(vesk_parse_server_option(std::string(254, 'a').c_str(), host, port, reason), 0);
     EXPECT_EQ(vesk_parse_server_option(nullptr, host, port, reason), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerOption, TakenFromTheCommandLine) {
+    struct args_case {
+        std::vector<const char *> args;
+        int ok;
+        const char *host;
+        int port;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"palvent", "-l", "2.5"}, 1, "localhost", 3103, {"palvent", "-l", "2.5"}},
+        {{"palvent", "--server", "h.example:4000", "-n"}, 1, "h.example", 4000, {"palvent", "-n"}},
+        {{"palvent", "--server=h.example"}, 1, "h.example", 3103, {"palvent"}},
+        {{"palvent", "--server", "bad host"}, 0, "localhost", 3103, {"palvent"}},
+        {{"palvent", "--server"}, 0, "localhost", 3103, {"palvent"}},
+    };
+    for (const args_case &c : cases) {
+        vesk_client_system_config config;
+        std::vector<const char *> args = c.args;
+        std::string reason;
+        EXPECT_EQ(vesk_take_server_option(args, config, reason), c.ok);
+        EXPECT_STREQ(config.server_host(), c.host);
+        EXPECT_EQ(config.server_port(), c.port);
+        EXPECT_EQ(std::vector<std::string>(args.begin(), args.end()), c.left);
+        EXPECT_EQ(reason.empty(), c.ok == 1);
+    }
 }
 
 } // namespace

@@ -232,6 +232,31 @@ TEST_F(SystemConfig, FailedSaveKeepsTheOldFile) {
     EXPECT_NE(read_file(path()).find("<system_audio_enable>1</system_audio_enable>"), std::string::npos);
 }
 
+// A file cut at any byte, or with any byte turned into a bracket, loads
+// without harm; every value it still holds whole is read.
+TEST_F(SystemConfig, TruncatedAndDamagedFilesLoadSafely) {
+    std::string text = golden("sable_rune.cfg");
+    log_level = 0;
+    for (size_t cut = 0; cut <= text.size(); cut++) {
+        vesk_client_system_config c;
+        load_text(c, text.substr(0, cut));
+        if (cut >= text.find("</system_audio_enable>") + 22) {
+            EXPECT_EQ(c.system_audio_enable(), 0) << cut;
+        }
+    }
+    const char damage[] = {'<', '>', '/', '&', '\t'};
+    for (size_t at = 0; at < text.size(); at += 3) {
+        for (char d : damage) {
+            std::string broken = text;
+            broken[at] = d;
+            vesk_client_system_config c;
+            load_text(c, broken);
+            EXPECT_NE(c.get_uuid(), nullptr);
+        }
+    }
+    log_level = 1;
+}
+
 TEST_F(SystemConfig, SaveWithoutALoadedNameFails) {
     vesk_client_system_config c;
     EXPECT_EQ(c.save_system_config_file(), 0);

@@ -124,11 +124,18 @@ TEST(SecureString, CutsAtCapacityAndReportsWithoutQuotingTheSecret) {
     log_capture log(1);
     {
         vesk_secure_string s(8);
+        s.printf("%d-", 42);
+        EXPECT_STREQ(s.c_str(), "42-");
         s.append("0123456789");
-        EXPECT_STREQ(s.c_str(), "01234567");
+        EXPECT_STREQ(s.c_str(), "42-01234");
+        EXPECT_EQ(s.length, 8);
     }
     EXPECT_TRUE(log.contains("Secure String overflow, capacity 8."));
     EXPECT_FALSE(log.contains("0123"));
+    vesk_secure_string cut(4);
+    cut.printf("%s", "abcdefgh");
+    EXPECT_STREQ(cut.c_str(), "abcd");
+    cut.quiet = 1;
 }
 
 struct angle_case {

@@ -1,12 +1,14 @@
 #include "core/http_fork.h"
 #include "log_capture.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +52,22 @@ TEST_F(HttpForkTest, UrlArrivesAsOneUninterpretedArgument) {
     ASSERT_EQ(vesk_http_fork(url), 1);
     EXPECT_EQ(wait_for_record(), std::string("1\n") + url + "\n");
     EXPECT_NE(access((dir + "/x").c_str(), F_OK), 0);
+}
+
+// The opener's process is reaped: no zombie child is left behind.
+TEST_F(HttpForkTest, TheOpenerIsReaped) {
+    ASSERT_EQ(vesk_http_fork("http://example.org/"), 1);
+    wait_for_record();
+    bool children_left = true;
+    for (int i = 0; i < 500 && children_left; i++) {
+        siginfo_t info = {};
+        // WNOWAIT only looks, so the reaper thread still gets its child.
+        children_left = waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+        if (children_left)
+            usleep(10000);
+    }
+    EXPECT_FALSE(children_left);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST_F(HttpForkTest, HttpIsAddedOnlyWithoutAScheme) {

@@ -19,6 +19,8 @@ class log_capture {
         if (fd >= 0)
             close(fd);
         path = name;
+        // From a closed log, so no redirect notice lands in the new file.
+        close_logfile();
         change_logfile(path.c_str());
         log_level = level;
     }

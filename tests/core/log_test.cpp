@@ -68,6 +68,7 @@ TEST(Logger, SwitchingFilesLeavesNoticesInBoth) {
     char first[] = "/tmp/palvent_a_XXXXXX", second[] = "/tmp/palvent_b_XXXXXX";
     close(mkstemp(first));
     close(mkstemp(second));
+    close_logfile(); // start from no log at all
     ASSERT_EQ(change_logfile(first), 1);
     log_write("line one\n");
     ASSERT_EQ(open_logfile(second), 1);
@@ -96,6 +97,7 @@ TEST(Logger, ExistingFileIsAppendedTo) {
     int fd = mkstemp(name);
     ASSERT_EQ(write(fd, "earlier session\n", 16), 16);
     close(fd);
+    close_logfile(); // start from no log at all
     ASSERT_EQ(change_logfile(name), 1);
     log_write("new\n");
     close_logfile();

@@ -52,10 +52,13 @@ class MainLoopTest : public ::testing::Test {
     }
 };
 
+void record_event(const char *text, int, int) { calls.push_back(text); }
+
 TEST_F(MainLoopTest, TickRunsHooksInOrderAndSecondWorkOncePerSecond) {
     ASSERT_EQ(server_main_startup(), 1);
+    post_event(new vesk_event_c1_i1_i2(record_event, "event", 0, 0), 0);
     server_main_loop_tick();
-    EXPECT_EQ(calls, (std::vector<std::string>{"read", "process", "write"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"read", "process", "event", "write"}));
     calls.clear();
     advance_ms(600); // the clock started at .500, so this crosses a second
     server_main_loop_tick();

@@ -1,0 +1,57 @@
+// Application object and application timer.
+#include "core/wx/vesk_wx.h"
+
+#include "core/app_timer.h"
+#include "core/log.h"
+
+vesk_wx::vesk_wx() : app_timer(this, app_timer_id) {
+    Bind(wxEVT_TIMER, &vesk_wx::on_app_timer, this, app_timer_id);
+}
+
+bool vesk_wx::OnInit() {
+    requested_period = 0;
+    running_period = 0;
+    client_boot();
+    app_timer.SetOwner(this, app_timer_id);
+    if (requested_period > 0) {
+        running_period = requested_period;
+        app_timer.Start(running_period);
+    }
+    return true;
+}
+
+int vesk_wx::OnExit() {
+    if (log_level > 1)
+        log_printf("--------------------------- PROGRAM EXIT --------------------------\n");
+    return 0;
+}
+
+void vesk_wx::set_app_timer_period(int ms) {
+    requested_period = ms;
+    if (ms == 0) {
+        running_period = 0;
+        app_timer.Stop();
+    } else if (ms != running_period) {
+        running_period = ms;
+        app_timer.Start(ms);
+    }
+}
+
+void vesk_wx::on_app_timer(wxTimerEvent &) {
+    if (requested_period <= 0) {
+        running_period = requested_period;
+        app_timer.Stop();
+        return;
+    }
+    app_timers_tick(requested_period);
+    if (requested_period != running_period) {
+        running_period = requested_period;
+        app_timer.Start(running_period);
+    }
+}
+
+void set_app_timer_period(int ms) {
+    vesk_wx *app = dynamic_cast<vesk_wx *>(wxTheApp);
+    if (app)
+        app->set_app_timer_period(ms);
+}
