@@ -46,7 +46,7 @@ uuid=$(grep -o 'client_uuid="[^"]*"' "$server_out" | head -1)
 grep -q "RECV versioninfo client_version=\"1.102-w32-rc2\" $uuid client_protocol=\"palVent\"" "$server_out" ||
     fail "versioninfo fields"
 [ "$uuid" != 'client_uuid=""' ] || fail "empty uuid"
-window=$(xdotool search --sync --name '^Sable Rune$' | head -1)
+window=$(xdotool search --sync --onlyvisible --name '^Sable Rune' | head -1)
 [ -n "$window" ] || fail "no client window"
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 0.5
@@ -91,7 +91,7 @@ sleep 1
 # Warning dialog offers "&Exit Program".
 "$build/tests/wm_close" "$window"
 wait_for 'RECV text_block "quit -check\\n"' 5 || fail "no quit -check"
-dialog=$(xdotool search --sync --name '^Logoff Warning$' | head -1)
+dialog=$(xdotool search --sync --onlyvisible --name '^Logoff Warning$' | head -1)
 [ -n "$dialog" ] || fail "no Logoff Warning dialog"
 import -window root "$build/tests/e2e_logoff_warning.png"
 xdotool windowfocus --sync "$dialog" 2>/dev/null
