@@ -10,6 +10,7 @@ if [ -x build/palvent-testserver ]; then
   server_out=$(mktemp /tmp/palvent-testserver.XXXXXX)
   build/palvent-testserver --port 0 > "$server_out" 2>&1 &
   server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null; rm -f "$server_out"' EXIT
   port=
   for _ in $(seq 100); do
     port=$(awk '/^LISTENING/{print $3; exit}' "$server_out")
@@ -25,9 +26,4 @@ if [ -x build/palvent-testserver ]; then
 fi
 build/palvent "${args[@]}" "$@"
 status=$?
-if [ -n "$server_pid" ]; then
-  kill "$server_pid" 2>/dev/null
-  wait "$server_pid" 2>/dev/null
-  rm -f "$server_out"
-fi
 exit $status
