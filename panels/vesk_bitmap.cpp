@@ -22,8 +22,10 @@ vesk_bitmap::vesk_bitmap(int width, int height) {
 }
 
 vesk_bitmap::vesk_bitmap(int width, int height, const uint32_t *argb) : vesk_bitmap(width, height) {
-    if (pixels && argb)
+    if (pixels && argb) {
         std::copy(argb, argb + size_t(w) * h, pixels.get());
+        opaque = false;
+    }
 }
 
 bool vesk_bitmap::pixels_ok(const char *operation) const {
@@ -38,6 +40,7 @@ void vesk_bitmap::Clear(const vesk_rgb *colour) {
     if (!pixels_ok("Clear") || !colour)
         return;
     std::fill(pixels.get(), pixels.get() + size_t(w) * h, 0xff000000u | colour->packed());
+    opaque = true;
 }
 
 void vesk_bitmap::ClearAlpha() {
@@ -46,6 +49,7 @@ void vesk_bitmap::ClearAlpha() {
     uint32_t *p = pixels.get();
     for (size_t i = 0, n = size_t(w) * h; i < n; i++)
         p[i] |= 0xff000000u;
+    opaque = true;
 }
 
 void vesk_bitmap::GetSize(int *width, int *height) const {

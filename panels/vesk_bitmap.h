@@ -22,7 +22,12 @@ class vesk_bitmap {
     int width() const { return w; }
     int height() const { return h; }
     bool has_pixels() const { return pixels != nullptr; }
-    uint32_t *data() { return pixels.get(); }
+    // Writable pixels: the caller may change alpha, so the surface no longer
+    // counts as opaque.
+    uint32_t *data() {
+        opaque = false;
+        return pixels.get();
+    }
     const uint32_t *data() const { return pixels.get(); }
     int stride_bytes() const { return w * 4; }
     uint32_t pixel(int x, int y) const { return pixels[size_t(y) * w + x]; }
@@ -71,7 +76,11 @@ class vesk_bitmap {
 
     int w = 0, h = 0;
     std::unique_ptr<uint32_t[]> pixels;
+    // Every pixel's alpha is known to be 255: colour-only writes may then
+    // store whole words instead of merging with the old alpha.
+    bool opaque = true;
     // One cached 256-entry blend table: text runs of one colour pair reuse it.
     uint32_t table_fg = 0xffffffffu, table_bg = 0xffffffffu;
     uint32_t table[256];
+    uint32_t opaque_table[256]; // the same with alpha 255
 };

@@ -42,6 +42,7 @@ void vesk_bitmap::DrawBitmapIgnoreAlpha(const vesk_bitmap &source, int x, int y)
     span s;
     if (!both_ok(*this, source, "DrawBitmapIgnoreAlpha") || !clip_copy(source, x, y, s))
         return;
+    opaque = opaque && source.opaque;
     for (int row = 0; row < s.h; row++)
         std::memcpy(pixels.get() + size_t(s.dst_y + row) * w + s.dst_x,
                     source.pixels.get() + size_t(s.src_y + row) * source.w + s.src_x, size_t(s.w) * 4);
@@ -74,6 +75,8 @@ const uint32_t *vesk_bitmap::blend_table(uint32_t fg, uint32_t bg) {
                        b = (t * fb + (255 - t) * bb) / 256;
         table[t] = (r << 16) | (g << 8) | b;
     }
+    for (int t = 0; t < 256; t++)
+        opaque_table[t] = table[t] | 0xff000000u;
     table_fg = fg;
     table_bg = bg;
     return table;
@@ -84,6 +87,17 @@ void vesk_bitmap::DrawTextGlyph(const vesk_bitmap &glyph, int x, int y, const ve
     if (!both_ok(*this, glyph, "DrawTextGlyph") || !fg || !bg || !clip_copy(glyph, x, y, s))
         return;
     const uint32_t *lut = blend_table(fg->packed(), bg->packed());
+    if (opaque) {
+        // Alpha is 255 everywhere: write whole words without reading.
+        const uint32_t *olut = opaque_table;
+        for (int row = 0; row < s.h; row++) {
+            uint32_t *d = pixels.get() + size_t(s.dst_y + row) * w + s.dst_x;
+            const uint32_t *p = glyph.pixels.get() + size_t(s.src_y + row) * glyph.w + s.src_x;
+            for (int i = 0; i < s.w; i++)
+                d[i] = olut[(p[i] >> 8) & 255];
+        }
+        return;
+    }
     for (int row = 0; row < s.h; row++) {
         uint32_t *d = pixels.get() + size_t(s.dst_y + row) * w + s.dst_x;
         const uint32_t *p = glyph.pixels.get() + size_t(s.src_y + row) * glyph.w + s.src_x;

@@ -20,14 +20,24 @@ void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length)
     if (!length || !bytes)
         return;
     text_arrived = true;
+    std::unique_lock<std::mutex> lock;
+    if (ctrl)
+        lock = std::unique_lock<std::mutex>(ctrl->store_mutex());
+    parsing = true;
     parse_ansi_bytes(ansi_state, bytes, length, *this);
+    parsing = false;
 }
 
 void vesk_ansi_interpreter::display_tilde_text(const char *bytes, size_t length) {
     if (!length || !bytes)
         return;
     text_arrived = true;
+    std::unique_lock<std::mutex> lock;
+    if (ctrl)
+        lock = std::unique_lock<std::mutex>(ctrl->store_mutex());
+    parsing = true;
     parse_tilde_bytes(tilde_state, bytes, length, *this);
+    parsing = false;
 }
 
 void vesk_ansi_interpreter::print_text(const char *text) {
@@ -38,32 +48,30 @@ void vesk_ansi_interpreter::print_text(const char *text) {
 void vesk_ansi_interpreter::print_text(const char *text, size_t length) {
     if (!text || !length)
         return;
-    if (!pending.empty() && (pending_state != applied || pending_palette != current_palette))
+    if (pending_length && (pending_state != applied || pending_palette != current_palette))
         render_flush();
-    if (pending.empty()) {
+    if (!pending_length) {
         pending_state = applied;
         pending_palette = current_palette;
     }
-    // A full pending run is closed and continued in the same colours.
-    for (size_t done = 0; done < length;) {
-        const size_t n = std::min(length - done, pending_capacity - pending.size());
-        pending.append(text + done, n);
-        done += n;
-        if (pending.size() >= pending_capacity)
-            render_flush();
+    list.append_open(text, length, pending_state.flags, pending_state.code, pending_palette);
+    pending_length += length;
+    if (!suspended && ctrl) {
+        if (parsing)
+            ctrl->add_text_unlocked(text, length);
+        else
+            ctrl->add_text(text, length);
     }
-    if (!suspended && ctrl)
-        ctrl->add_text(text, length);
 }
 
 void vesk_ansi_interpreter::render_flush() {
-    if (pending.empty()) {
+    if (!pending_length) {
         if (log_level >= 2)
             log_printf("vesk_ansi_display - render_flush() - temp space was empty, WTF?\n");
         return;
     }
-    list.append(pending.data(), pending.size(), pending_state.flags, pending_state.code, pending_palette);
-    pending.clear();
+    list.close();
+    pending_length = 0;
     pending_state = applied;
     pending_palette = current_palette;
 }
@@ -84,7 +92,7 @@ void vesk_ansi_interpreter::process_color_state_change() {
     applied = current;
     current_palette = ansi_palette_current();
     current_rgb = ansi_colour(current_palette, current.flags, current.code);
-    if (pending.empty()) {
+    if (!pending_length) {
         pending_state = applied;
         pending_palette = current_palette;
     }
@@ -166,8 +174,7 @@ void vesk_ansi_interpreter::suspend_updates() {
         log_printf("Error in vesk_ansi_display::suspend_updates(), updates already suspended.\n");
         return;
     }
-    if (!pending.empty())
-        render_flush();
+    flush_pending();
     has_mark = list.size() > 0;
     mark = list.size();
     suspended = true;
@@ -178,8 +185,7 @@ void vesk_ansi_interpreter::resume_updates() {
         log_printf("Error in vesk_ansi_display::resume_updates(), updates not suspended.\n");
         return;
     }
-    if (!pending.empty())
-        render_flush();
+    flush_pending();
     suspended = false;
     if (!ctrl)
         return;
@@ -196,7 +202,7 @@ void vesk_ansi_interpreter::resume_updates() {
 }
 
 void vesk_ansi_interpreter::clear() {
-    pending.clear();
+    pending_length = 0;
     list.clear();
     has_mark = false;
     if (!suspended && ctrl)

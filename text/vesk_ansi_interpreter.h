@@ -18,10 +18,6 @@ struct colour_state {
 
 class vesk_ansi_interpreter : public vesk_ansi_engine {
   public:
-    // The pending run is closed into the render list at this many bytes and
-    // continued in the same colours, so nothing received is dropped.
-    static const size_t pending_capacity = 5999;
-
     explicit vesk_ansi_interpreter(vesk_textctrl_core *control);
 
     void xdisplay_ansi_text(const char *bytes, size_t length);
@@ -34,7 +30,7 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     void render_flush();
     // Closes the pending run when there is one (before saving a log).
     void flush_pending() {
-        if (!pending.empty())
+        if (pending_length)
             render_flush();
     }
     void suspend_updates();
@@ -68,12 +64,14 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     colour_state current, applied;
     vesk_rgb current_rgb;
     int current_palette = 0;
-    // The pending run: its text and the state it was received in.
-    std::string pending;
+    // The pending run grows as the open entry of the render list (never cut
+    // short); here its length and the state it was received in.
+    size_t pending_length = 0;
     colour_state pending_state;
     int pending_palette = 0;
     vesk_render_list list;
     bool suspended = false;
+    bool parsing = false; // the control's lock is held for the whole block
     bool has_mark = false;
     size_t mark = 0; // entries before the suspension
 };

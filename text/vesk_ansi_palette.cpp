@@ -70,6 +70,15 @@ const char *ansi_palette_name(int setting) {
     }
 }
 
+const char *ansi_palette_change_message(int setting) {
+    switch (setting) {
+    case 1: return "Future text will now use bright ansi colors.";
+    case 2: return "Future text will now use ZMud-style ansi colors.";
+    case 3: return "Future text will now use GMud-style ansi colors.";
+    default: return "Future text will now use default ansi colors.";
+    }
+}
+
 const char *ansi_html_class(int flags, int code) {
     const int c = code == 0 ? 55 : code;
     if (c < 49 || c > 55) {

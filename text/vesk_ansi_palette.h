@@ -23,6 +23,8 @@ void ansi_palette_select(int setting);
 int ansi_palette_current();
 // Name used in "Future text will now use ... ansi colors.".
 const char *ansi_palette_name(int setting);
+// "Future text will now use <name> ansi colors." for a scheme change.
+const char *ansi_palette_change_message(int setting);
 // The HTML class of a state ("white", "bred", ...); "bogus" for a bad code.
 const char *ansi_html_class(int flags, int code);
 extern const char *const ansi_palette_entry_names[21];

@@ -62,13 +62,42 @@ inline bool text_byte(unsigned char c, unsigned char introducer, const byte_clas
     return false;
 }
 
+// Hands over the plain run starting at i (kept bytes up to and including a
+// newline) straight from the input, without copying; returns its end.
+inline size_t plain_run(const unsigned char *b, size_t i, size_t length, const byte_classes &classes,
+                        work_buffer &work) {
+    const size_t start = i;
+    while (i < length && classes.of[b[i]] == 1 && b[i] != '\n')
+        i++;
+    const bool newline = i < length && b[i] == '\n';
+    if (newline)
+        i++;
+    if (i > start) {
+        work.hand_over();
+        work.engine.print(reinterpret_cast<const char *>(b) + start, i - start);
+        if (newline)
+            work.engine.line_end();
+    }
+    return i;
+}
+
 } // namespace
 
 void parse_ansi_bytes(ansi_parser_state &st, const char *bytes, size_t length, vesk_ansi_engine &engine) {
     static const byte_classes classes(126);
     work_buffer work(engine);
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes);
     for (size_t i = 0; i < length; i++) {
-        const unsigned char c = (unsigned char)bytes[i];
+        if (st.state == 1) {
+            i = plain_run(b, i, length, classes, work);
+            if (i >= length)
+                break;
+            if (classes.of[b[i]] == 1) { // the run ended at a newline: start the next one
+                i--;
+                continue;
+            }
+        }
+        const unsigned char c = b[i];
         if (st.state == 1) {
             if (text_byte(c, 27, classes, work)) {
                 st.state = 2;
@@ -103,8 +132,18 @@ void parse_ansi_bytes(ansi_parser_state &st, const char *bytes, size_t length, v
 void parse_tilde_bytes(ansi_parser_state &st, const char *bytes, size_t length, vesk_ansi_engine &engine) {
     static const byte_classes classes(125);
     work_buffer work(engine);
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes);
     for (size_t i = 0; i < length; i++) {
-        const unsigned char c = (unsigned char)bytes[i];
+        if (st.state == 1) {
+            i = plain_run(b, i, length, classes, work);
+            if (i >= length)
+                break;
+            if (classes.of[b[i]] == 1) { // the run ended at a newline: start the next one
+                i--;
+                continue;
+            }
+        }
+        const unsigned char c = b[i];
         if (st.state == 1) {
             if (text_byte(c, '~', classes, work))
                 st.state = 2;

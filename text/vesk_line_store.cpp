@@ -25,10 +25,10 @@ void vesk_line_store::set_wrap(bool on, int width) {
 }
 
 void vesk_line_store::clear() {
-    std::vector<char>().swap(arena);
-    std::vector<run>().swap(runs);
-    std::vector<source_line>().swap(sources);
-    std::vector<render_line>().swap(render);
+    arena.clear();
+    runs.clear();
+    sources.clear();
+    render.clear();
     sources.push_back(source_line{0, 0, 0});
     begin_render_line(0, 0);
 }
@@ -92,7 +92,7 @@ void vesk_line_store::append(const char *text, size_t length, uint32_t rgb) {
             source_line &src = sources.back();
             if (src.first_run == runs.size() || runs.back().rgb != rgb)
                 runs.push_back(run{src.length, rgb});
-            arena.insert(arena.end(), p, seg_end);
+            arena.append(p, size_t(seg_end - p));
             src.length += uint32_t(seg_end - p);
             // Only a line that might be too wide is measured.
             if (wrap && uint64_t(src.length - tail.start) * uint64_t(max_width) >= uint64_t(std::max(wrap_px, 0)))
@@ -107,8 +107,7 @@ void vesk_line_store::append(const char *text, size_t length, uint32_t rgb) {
 }
 
 void vesk_line_store::rebuild() {
-    std::vector<render_line>().swap(render);
-    render.reserve(sources.size() + sources.size() / 8);
+    render.resize_down(0);
     for (uint32_t i = 0; i < sources.size(); i++) {
         begin_render_line(i, 0);
         if (wrap && uint64_t(sources[i].length) * uint64_t(max_width) >= uint64_t(std::max(wrap_px, 0)))
@@ -131,6 +130,8 @@ uint32_t vesk_line_store::line_length(int line) const {
 const char *vesk_line_store::line_text(int line) const {
     if (line < 0 || line > last_line())
         return "";
+    if (!arena.data())
+        return "";
     const render_line &rl = render[size_t(line)];
     return arena.data() + sources[rl.source].pos + rl.start;
 }
@@ -150,6 +151,5 @@ int64_t vesk_line_store::line_width(int line) const {
 }
 
 size_t vesk_line_store::memory_bytes() const {
-    return arena.capacity() + runs.capacity() * sizeof(run) + sources.capacity() * sizeof(source_line) +
-           render.capacity() * sizeof(render_line);
+    return arena.resident_bytes() + runs.resident_bytes() + sources.resident_bytes() + render.resident_bytes();
 }

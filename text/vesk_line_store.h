@@ -6,8 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include "text/vesk_mapped_array.h"
 
 class vesk_line_store {
   public:
@@ -73,10 +72,10 @@ class vesk_line_store {
     void wrap_source_tail(uint32_t source_index);
     void begin_render_line(uint32_t source_index, uint32_t start);
 
-    std::vector<char> arena;
-    std::vector<run> runs;
-    std::vector<source_line> sources;
-    std::vector<render_line> render;
+    vesk_mapped_array<char> arena;
+    vesk_mapped_array<run> runs;
+    vesk_mapped_array<source_line> sources;
+    vesk_mapped_array<render_line> render;
     int32_t widths[256];
     int32_t max_width = 0;
     bool wrap = false;

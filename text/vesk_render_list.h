@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include "text/vesk_mapped_array.h"
 
 class vesk_render_list {
   public:
@@ -16,8 +16,13 @@ class vesk_render_list {
         uint8_t palette; // palette setting in force when the state was applied
     };
 
-    // Appends a run; runs longer than an entry holds become several entries.
+    // Appends a closed run; runs longer than an entry holds become several
+    // entries.
     void append(const char *text, size_t length, int flags, int code, int palette);
+    // Appends to the open run (the pending text of the display), which
+    // grows in place until close() ends it.
+    void append_open(const char *text, size_t length, int flags, int code, int palette);
+    void close() { open = false; }
     void clear();
     size_t size() const { return entries.size(); }
     size_t text_bytes() const { return arena.size(); }
@@ -33,6 +38,7 @@ class vesk_render_list {
     }
 
   private:
-    std::vector<char> arena;
-    std::vector<entry> entries;
+    vesk_mapped_array<char> arena;
+    vesk_mapped_array<entry> entries;
+    bool open = false;
 };

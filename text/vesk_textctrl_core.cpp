@@ -21,6 +21,11 @@ void vesk_textctrl_core::set_font(const vesk_glyph_set *glyphs, bool compact) {
     if (glyphs)
         glyphs->GetGlyphSize('f', nullptr, &f_height);
     line_height = std::max(f_height - (compact ? 1 : 0), 1);
+    glyphs_fill_rows = glyphs != nullptr;
+    for (int c = 32; c <= 126 && glyphs_fill_rows; c++) {
+        const vesk_bitmap *g = glyphs->glyph(c);
+        glyphs_fill_rows = g && g->height() >= line_height;
+    }
     std::lock_guard<std::mutex> lock(mutex);
     lines.set_widths(widths);
     full_repaint = true;
@@ -76,6 +81,11 @@ void vesk_textctrl_core::add_text(const char *text) {
 }
 
 void vesk_textctrl_core::add_text(const char *text, size_t length) {
+    std::lock_guard<std::mutex> lock(mutex);
+    add_text_unlocked(text, length);
+}
+
+void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
     if (!text)
         return;
     if (skip_newlines) {
@@ -88,7 +98,6 @@ void vesk_textctrl_core::add_text(const char *text, size_t length) {
         skip_newlines = false;
     }
     const uint32_t rgb = fg.packed();
-    std::lock_guard<std::mutex> lock(mutex);
     const char *p = text, *end = text + length;
     while (p < end) {
         // Plain stretch up to the next tab or carriage return.

@@ -46,6 +46,9 @@ class vesk_textctrl_core {
     // Text.
     void add_text(const char *text);
     void add_text(const char *text, size_t length);
+    // The same for a caller that already holds store_mutex() (a parser
+    // feeding a whole text block under one lock).
+    void add_text_unlocked(const char *text, size_t length);
     void set_colours(const vesk_rgb &foreground, const vesk_rgb &background);
     void clear_all();
     void rebuild_lines();
@@ -113,12 +116,14 @@ class vesk_textctrl_core {
     void autoscroll_tick();
     void draw_line(vesk_bitmap &surface, int line, int x, int y, int &drawn);
     void draw_frame(vesk_bitmap &surface);
+    void paint_all_rows(vesk_bitmap &surface, int rows);
 
     vesk_textctrl_host *host;
     vesk_line_store lines;
     std::mutex mutex;
     const vesk_glyph_set *font = nullptr;
     int line_height = 1;
+    bool glyphs_fill_rows = false; // every glyph is at least a line high
     int client_w = 1, client_h = 1, scrollbar_width = 0;
     bool wrap = true, url_linking = true, lock_free = false;
     bool frame_enabled = false, frame_only_frozen = false;

@@ -49,6 +49,28 @@ void vesk_textctrl_core::draw_frame(vesk_bitmap &surface) {
     ring(f.outer_width, f.inner_width, frozen ? f.inner_frozen : f.inner_normal);
 }
 
+// A full repaint that writes each pixel about once: glyph cells carry
+// their own background, so only what lies beside the text is filled.
+void vesk_textctrl_core::paint_all_rows(vesk_bitmap &surface, int rows) {
+    const text_area a = area();
+    const int W = surface.width(), H = surface.height();
+    const uint32_t bgc = paint_bg.packed();
+    surface.fill_rows(0, 0, W, a.top - 1, bgc);
+    surface.fill_rows(0, a.bottom, W, H - 1, bgc);
+    surface.fill_rows(0, a.top, a.left, a.bottom - 1, bgc);
+    surface.fill_rows(a.right, a.top, W, a.bottom - 1, bgc);
+    int line = std::min(view, lines.last_line());
+    for (int r = 0; r < rows; r++, line--) {
+        const int y = a.bottom - line_height * (r + 1);
+        int drawn = 0;
+        if (line >= 0 && y + line_height > a.top)
+            draw_line(surface, line, a.left, y, drawn);
+        drawn_widths[size_t(r)] = drawn;
+        surface.fill_rows(a.left + std::max(drawn, 0), y, a.right, y + line_height - 1, bgc);
+    }
+    draw_frame(surface);
+}
+
 void vesk_textctrl_core::paint(vesk_bitmap &surface) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!surface.has_pixels() || !font)
@@ -56,9 +78,13 @@ void vesk_textctrl_core::paint(vesk_bitmap &surface) {
     const text_area a = area();
     const int rows = std::max((a.bottom - a.top + line_height - 1) / line_height, 0) + 1;
     if (full_repaint || int(drawn_widths.size()) != rows) {
-        surface.Clear(&paint_bg);
         drawn_widths.assign(size_t(rows), 0);
         full_repaint = false;
+        if (glyphs_fill_rows) {
+            paint_all_rows(surface, rows);
+            return;
+        }
+        surface.Clear(&paint_bg);
     } else {
         for (int r = 0; r < rows; r++) {
             const int y = a.bottom - line_height * (r + 1);

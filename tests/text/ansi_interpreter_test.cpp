@@ -4,6 +4,7 @@
 #include "text/vesk_ansi_palette.h"
 
 #include <cstdio>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +65,38 @@ TEST(ansi_interpreter, SplittingTheInputAnywhereChangesNothing) {
     }
 }
 
+TEST(ansi_interpreter, RandomInputSplitAnywhereGivesTheSameRuns) {
+    // Random bytes weighted towards the parser's special bytes.
+    static const char letters[] = "\x1b\x1b[[[0123456789mm;~~RGYBPCWHFOc\n\t\r\x7f\x80\xff ab";
+    const std::string alphabet(letters, sizeof letters - 1);
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; round++) {
+        std::string in;
+        const int n = 1 + int(rng() % 200);
+        for (int i = 0; i < n; i++)
+            in += rng() % 4 ? alphabet[rng() % alphabet.size()] : char(rng() % 256);
+        const size_t cut = rng() % in.size();
+        const bool tilde = round % 2;
+        display_fixture whole, split;
+        auto feed = [&](vesk_ansi_interpreter &d, const char *p, size_t len) {
+            tilde ? d.display_tilde_text(p, len) : d.xdisplay_ansi_text(p, len);
+        };
+        feed(whole.display, in.data(), in.size());
+        feed(split.display, in.data(), cut);
+        feed(split.display, in.data() + cut, in.size() - cut);
+        ASSERT_EQ(runs_of(whole.display), runs_of(split.display)) << round;
+        // What the control shows is what the render list holds, tabs aside.
+        std::string shown, listed;
+        for (int l = 0; l <= whole.ctrl.last_line(); l++)
+            shown += whole.line(l) + (whole.ctrl.store().hard_end(l) ? "\n" : "");
+        for (const auto &r : runs_of(whole.display))
+            listed += r.text;
+        if (listed.find('\t') == std::string::npos) {
+            EXPECT_EQ(listed, shown) << round;
+        }
+    }
+}
+
 std::string tput(const char *term, const char *args) {
     std::string cmd = std::string("tput -T ") + term + " " + args;
     FILE *p = popen(cmd.c_str(), "r");
@@ -119,6 +152,25 @@ TEST(ansi_interpreter, ControlGetsPaletteColoursAndKeepsOldTextOnPaletteChange) 
     std::string rev = "\x1b[7m";
     f.display.xdisplay_ansi_text(rev.data(), rev.size());
     EXPECT_EQ(vesk_rgb(64, 64, 64), f.ctrl.background());
+}
+
+TEST(ansi_interpreter, PaletteTablesAndNames) {
+    struct {
+        int setting, flags, code;
+        uint32_t rgb;
+    } cases[] = {
+        {0, 0, 0, 0xa0a0a0},  {0, 4, 0, 0xffffff},  {0, 8, 49, 0x550000}, {0, 0, 51, 0xaa8800},
+        {1, 4, 52, 0x8080ff}, {2, 0, 50, 0x00b300}, {3, 0, 55, 0xffffff}, {3, 4, 0, 0x808080},
+        {2, 8, 54, 0x004040}, {1, 0, 53, 0xcc00cc}, {9, 0, 49, 0xaa0000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.rgb, ansi_palette_rgb(c.setting, ansi_palette_index(c.flags, c.code)))
+            << c.setting << " " << c.flags << " " << c.code;
+    EXPECT_EQ(-1, ansi_palette_index(0, 30));
+    EXPECT_STREQ("Future text will now use ZMud-style ansi colors.", ansi_palette_change_message(2));
+    EXPECT_STREQ("bcyan", ansi_html_class(4, 54));
+    EXPECT_STREQ("dwhite", ansi_html_class(8, 0));
+    EXPECT_STREQ("bogus", ansi_html_class(0, 30));
 }
 
 TEST(ansi_interpreter, SuspendedTextAppearsOnResume) {

@@ -170,6 +170,36 @@ TEST_F(textctrl, PaintingDrawsTheNewestLineOnTheBottomInItsColour) {
             ASSERT_EQ(vesk_rgb(0, 0, 40), surface.rgb_at(x, y));
 }
 
+TEST_F(textctrl, FullRepaintWithoutClearingMatchesClearingFirst) {
+    // A second control whose '~' glyph is short must clear first; both
+    // must give the same picture for text without '~'.
+    vesk_glyph_set short_tilde;
+    short_tilde.make_synthetic(7, 14);
+    short_tilde.set_glyph('~', std::make_unique<vesk_bitmap>(7, 3));
+    fake_host other_host;
+    vesk_textctrl_core other(&other_host);
+    other.set_font(&short_tilde, false);
+    other.set_client_size(20 * 7, 10 * 14);
+    for (vesk_textctrl_core *c : {&ctrl, &other}) {
+        c->set_frame(true, false);
+        c->set_colours(vesk_rgb(200, 100, 0), vesk_rgb(0, 0, 30));
+        c->add_text("first line that wraps around the edge\nsecond\n");
+        c->set_colours(vesk_rgb(0, 200, 100), vesk_rgb(0, 0, 30));
+        c->add_text("x	y");
+        c->left_down(3, 100);
+        c->left_up(60, 120);
+    }
+    vesk_bitmap a(140, 140), b(140, 140);
+    const vesk_rgb junk(9, 9, 9);
+    a.Clear(&junk);
+    b.Clear(&junk);
+    ctrl.paint(a);
+    other.paint(b);
+    for (int y = 0; y < 140; y++)
+        for (int x = 0; x < 140; x++)
+            ASSERT_EQ(b.pixel(x, y), a.pixel(x, y)) << x << "," << y;
+}
+
 TEST_F(textctrl, FrameShowsTheFrozenState) {
     vesk_bitmap surface(140, 140);
     ctrl.set_frame(true, false);

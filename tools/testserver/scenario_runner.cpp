@@ -1,0 +1,102 @@
+// Running scenario statements against a connection.
+#include "scenario_runner.h"
+
+#include "rpc/frame_header.h"
+#include "rpc/proto/vesk_client_rpc.pb.h"
+#include "rpc/rpc_message_encoder.h"
+#include "rpc/vesk_proto_framer.h"
+
+static std::string replace_all(std::string s, const std::string &from, const std::string &to) {
+    for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+static std::string args_of(const std::string &command) {
+    size_t space = command.find_first_of(" \t");
+    if (space == std::string::npos)
+        return std::string();
+    size_t start = command.find_first_not_of(" \t", space);
+    return start == std::string::npos ? std::string() : command.substr(start);
+}
+
+void scenario_runner::run(const scenario_statement &st, const std::string &command) {
+    switch (st.what) {
+    case scenario_statement::send: {
+        rpc_message_encoder enc(*st.service);
+        std::string error;
+        for (const auto &f : st.fields) {
+            std::string v = replace_all(replace_all(f.second, "{cmd}", command), "{args}", args_of(command));
+            if (!enc.set(f.first, v, error))
+                io.log("scenario line " + std::to_string(st.line) + ": " + error);
+        }
+        io.send_packet(st.service->service, st.service->type_name, enc.encode());
+        break;
+    }
+    case scenario_statement::wait: waiting = true; break;
+    case scenario_statement::sleep: sleep_until = io.now_ms() + st.number; break;
+    case scenario_statement::pings: io.set_answer_pings(st.number != 0); break;
+    case scenario_statement::fault:
+        io.send_raw(st.text == "raw" ? st.fields[0].second : scenario_fault_bytes(st.text));
+        break;
+    case scenario_statement::close: io.close_connection("scenario close"); break;
+    case scenario_statement::log: io.log(st.text); break;
+    }
+}
+
+void scenario_runner::tick() {
+    while (!finished() && !waiting) {
+        if (sleep_until >= 0) {
+            if (io.now_ms() < sleep_until)
+                return;
+            sleep_until = -1;
+        }
+        const scenario_statement &st = script.steps[pc++];
+        run(st, std::string());
+        if (st.what == scenario_statement::close)
+            pc = script.steps.size();
+        if (sleep_until >= 0)
+            return;
+    }
+}
+
+void scenario_runner::on_command(const std::string &line) {
+    if (waiting && glob_match(script.steps[pc - 1].text.c_str(), line.c_str())) {
+        waiting = false;
+        tick();
+        return;
+    }
+    // The first pattern that matches answers; all its rules run in order.
+    const std::string *chosen = nullptr;
+    for (const scenario_rule &r : script.rules) {
+        if (chosen ? r.pattern != *chosen : !glob_match(r.pattern.c_str(), line.c_str()))
+            continue;
+        chosen = &r.pattern;
+        run(r.action, line);
+    }
+}
+
+std::string scenario_fault_bytes(const std::string &fault) {
+    vesk_client_rpc::text_block msg;
+    msg.set_text("this frame is damaged\n");
+    std::string payload = msg.SerializeAsString();
+    rpc_frameinfo info;
+    info.set_proto_name(msg.GetTypeName());
+    info.set_rpc_service_name("text_block");
+    info.set_message_kind(1);
+    vesk_proto_framer framer;
+    framer.tx_send_block(info, payload.data(), (uint32_t)payload.size());
+    std::string bytes(framer.line().tx_pending(), '\0');
+    framer.line().tx_take_bytes(&bytes[0], bytes.size());
+    size_t payload_frame = bytes.size() - payload.size() - frame_header_size;
+    if (fault == "crc")
+        bytes[bytes.size() - 1] ^= 0x20;
+    else if (fault == "header")
+        bytes[payload_frame + 8] ^= 0x01;
+    else if (fault == "length") {
+        unsigned char header[frame_header_size];
+        frame_header_encode(4000001, 0, header);
+        bytes.replace(payload_frame, frame_header_size, reinterpret_cast<char *>(header), frame_header_size);
+    }
+    return bytes;
+}

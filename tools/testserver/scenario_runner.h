@@ -1,0 +1,46 @@
+// Plays one connection's scenario: runs its statements in order, stopping at
+// a wait until the player sends a matching command and at a sleep until its
+// time, and answers every other command from the rules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scenario.h"
+
+// What the runner needs from the connection it plays on.
+class scenario_io {
+  public:
+    virtual ~scenario_io() = default;
+    virtual int send_packet(const char *service, const std::string &type_name, const std::string &bytes) = 0;
+    // Bytes written to the stream as they are, after everything framed so far.
+    virtual void send_raw(const std::string &bytes) = 0;
+    virtual void set_answer_pings(bool on) = 0;
+    virtual void close_connection(const char *reason) = 0;
+    virtual void log(const std::string &text) = 0;
+    virtual int64_t now_ms() = 0;
+};
+
+class scenario_runner {
+  public:
+    scenario_runner(const scenario &script, scenario_io &io) : script(script), io(io) {}
+    // Runs statements until one blocks or the script ends.
+    void tick();
+    // One command line from the player (trailing line feed removed).
+    void on_command(const std::string &line);
+    bool finished() const { return pc >= script.steps.size(); }
+    bool is_waiting() const { return waiting; }
+
+  private:
+    void run(const scenario_statement &st, const std::string &command);
+
+    const scenario &script;
+    scenario_io &io;
+    size_t pc = 0;
+    bool waiting = false;
+    int64_t sleep_until = -1;
+};
+
+// The raw bytes of a deliberately broken frame pair: "crc" (payload checksum
+// wrong), "header" (header checksum wrong), "length" (4,000,001 bytes).
+std::string scenario_fault_bytes(const std::string &fault);
