@@ -83,6 +83,7 @@ void main_window_logic::close_with_reason(const char *reason) {
 
 void main_window_logic::show_disconnected(const char *reason) {
     ports.command_line->switch_history("disconnected");
+    ports.panels->session_disconnected();
     set_login_state(0);
     ports.host->set_title("Sable Rune");
     ports.host->refresh_map_menu();

@@ -58,6 +58,8 @@ class session_panels_port {
     virtual void flash_popup_buttons() {}
     virtual void clear_channel_window() {}
     virtual void reset_tagged_parser() {}
+    // The connection is gone: game-text state and gauges start afresh.
+    virtual void session_disconnected() {}
     virtual void process_tagged_data(const char * /*tag*/, const char * /*data*/) {}
     virtual void stop_audio() {}
 };

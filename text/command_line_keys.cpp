@@ -90,7 +90,7 @@ command_key_result function_key(const command_key_press &p, const command_line_c
     int n = (int)p.key - (int)command_key::f1 + 1;
     if (!c.logged_in || (p.alt && !p.control && !p.shift))
         return make(command_action::type_key);
-    char name[8];
+    char name[24];
     std::snprintf(name, sizeof name, "%sf%02d", p.control ? "c" : (p.shift ? "s" : ""), n);
     command_key_result r = make(command_action::fkey_alias);
     r.command = name;

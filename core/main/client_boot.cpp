@@ -1,39 +1,42 @@
 // Boot sequence of the client.
 #include "core/main/client_boot.h"
 
+#include "config/pconfig.h"
+#include "core/config_directory.h"
 #include "core/launcher_flags.h"
+#include "core/system_config.h"
+#include "net/ssl_context.h"
+#include "net/vesk_server_socket.h"
+#include "session/wx/session_boot.h"
+#include "session/wx/vesk_mw.h"
 #include "core/log.h"
 #include "core/main_loop.h"
 #include "core/string_buffer.h"
 #include "core/wx/client_text_wx.h"
-#include "core/wx/vesk_plain_window.h"
 #include "core/wx/vesk_wx.h"
 #include "net/net_main_loop_hooks.h"
 #include "platform/signals.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 #include <wx/image.h>
 
 namespace {
 
-// Step 1. join: configuration directory (the config layer's
-// vesk_client_cd_to_config_directory with "SableRune"). Until it lands the
-// client stays in the directory it was started in. Returns 1 or 0 with a reason.
+// Step 1: the configuration directory "SableRune" becomes the working
+// directory. Returns 1, or 0 with a reason.
 int boot_enter_config_directory(string_buffer &reason) {
-    (void)reason;
-    return 1;
+    return vesk_client_cd_to_config_directory("SableRune", reason);
 }
 
-// Step 3. join: system configuration (the config layer's
-// load_system_config_file with "sable_rune.cfg"). Until it lands the
-// built-in defaults are all there is, so there is nothing that can fail.
-int boot_load_system_config() { return 1; }
+// Step 3: the system configuration; on 0 the client starts from the defaults.
+int boot_load_system_config() { return vesk_system_config().load_system_config_file("sable_rune.cfg"); }
 
-// Step 9. join: character configuration (the config layer's
-// setup_default_config for the system configuration's curr_config).
-void boot_setup_character_config() {}
+// Step 9: the character configuration named by the system configuration.
+void boot_setup_character_config() { PConfig::instance().setup_default_config(vesk_system_config().curr_config()); }
 
 // Step 13. join: themes (background colour and variant, button colour from
 // the current character configuration, panels layer).
@@ -43,6 +46,20 @@ void boot_apply_themes() {}
 // world's passes and TLS start-up.
 // join: audio (its reaper goes in place of the null).
 void boot_register_layers() { register_socket_world_hooks(nullptr); }
+
+// "--server HOST[:PORT]" chooses the game server for this run only.
+void boot_server_option(int argc, const char *const *argv) {
+    for (int i = 1; i + 1 < argc; i++) {
+        if (std::strcmp(argv[i], "--server") != 0)
+            continue;
+        std::string host, reason;
+        int port = vesk_system_config().server_port();
+        if (vesk_parse_server_option(argv[i + 1], host, port, reason))
+            vesk_system_config().override_server(host.c_str(), port);
+        else
+            print_stdout("Ignoring --server: %s\n", reason.c_str());
+    }
+}
 
 void boot_read_command_line(vesk_wx &app) {
     std::vector<string_buffer *> texts;
@@ -54,14 +71,15 @@ void boot_read_command_line(vesk_wx &app) {
         args.push_back(text->text);
     }
     parse_launcher_args(static_cast<int>(args.size()), args.data());
+    boot_server_option(static_cast<int>(args.size()), args.data());
     for (string_buffer *text : texts)
         delete text;
 }
 
-// Step 14. join: the full main window (session layer) replaces the plain one.
+// Step 14: the main window.
 void boot_create_main_window(vesk_wx &app) {
-    vesk_plain_window *window = new vesk_plain_window("Sable Rune");
-    window->Show(true);
+    vesk_mw *window = session_create_main_window(server_main_loop_tick);
+    set_app_timer_period(20);
     app.SetTopWindow(window);
 }
 

@@ -56,6 +56,8 @@ void session_main_display::print_ansi(const char *bytes, int length) {
         if (c != '\r')
             out += c;
     }
+    if (!out.empty())
+        arrived = 1;
     append(out);
 }
 

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "session/session_ports.h"
+#include "session/tagged_targets.h"
 
 #include <wx/textctrl.h>
 
 #include <string>
 
-class session_main_display : public main_display_port {
+class session_main_display : public main_display_port, public tagged_display {
   public:
     explicit session_main_display(wxWindow *parent);
 
@@ -22,6 +23,17 @@ class session_main_display : public main_display_port {
     void print(const char *text) override;
     void set_colour(display_colour colour) override;
     void flush() override;
+
+    // Game text from the tagged text parser.
+    void display_ansi_text(const char *bytes, int length) override { print_ansi(bytes, length); }
+    void display_tilde_text(const char *bytes, int length) override { print_ansi(bytes, length); }
+    void clear_text_arrived() override { arrived = 0; }
+    int text_arrived() const override { return arrived; }
+    void refresh() override { flush(); }
+    void scroll_to_last_line() override { follow_bottom(); }
+    int scroll_position() const override { return 0; }
+    void set_scroll_position(int) override {}
+    void reset_colour() override { current = display_colour::normal; }
     void follow_bottom() override;
     void clear() override;
     void suspend_updates() override;
@@ -46,4 +58,5 @@ class session_main_display : public main_display_port {
     bool suspended = false;
     bool frozen = false;
     int escape_state = 0;
+    int arrived = 0;
 };

@@ -2,7 +2,10 @@
 // focus and the window-side ports of the session logic.
 #include "session/wx/vesk_mw.h"
 
+#include "config/pconfig.h"
 #include "core/log.h"
+#include "platform/signals.h"
+#include "session/rpc_link/session_links.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
 #include "text/wx/command_line_input.h"
@@ -27,6 +30,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.settings = setup.settings;
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
+    received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
+    session_set_receive_dispatch(received.get());
 
     create_dialogs();
     build_menu_bar();
@@ -58,6 +63,8 @@ vesk_mw::~vesk_mw() {
     save_timer.Stop();
     if (main_window == this)
         main_window = nullptr;
+    PConfig::instance().set_hooks(nullptr);
+    session_set_receive_dispatch(nullptr);
 }
 
 int vesk_mw::setting(const char *key) { return setup.settings ? setup.settings->get_setting(key) : 0; }
@@ -69,6 +76,9 @@ void vesk_mw::on_timer(wxTimerEvent &event) {
         session->on_save_timer();
         return;
     }
+    // SIGTERM and SIGINT take the orderly way out.
+    if (platform_take_shutdown_request() && session->shutdown_countdown() == 0)
+        session->system_shutdown_handler();
     session->on_timer();
 }
 
@@ -177,6 +187,31 @@ bool vesk_mw::is_password_mode() { return input->is_password_mode(); }
 void vesk_mw::apply_keep_last_command(bool on) { input->set_keep_last_command(on); }
 std::string vesk_mw::recent_history_listing() { return input->recent_history_listing(); }
 void vesk_mw::flash_border() { input_window->flash_frame(); }
+
+void vesk_mw::set_password_mode(int on) {
+    if (on)
+        input->enter_password_mode();
+    else
+        input->leave_password_mode();
+}
+
+void vesk_mw::system_beep() { wxBell(); }
+
+void vesk_mw::apply_keypad_walking(int on) { input->set_keypad_walking(on != 0); }
+
+void vesk_mw::apply_cmd_pushthrough(int on) { apply_keep_last_command(on && session->login_state() == 2); }
+
+void vesk_mw::login_state_changed(int state) {
+    session->set_login_state(state);
+    session->request_relayout();
+}
+
+void vesk_mw::reset_tagged_parser() { received->connection_changed(); }
+
+void vesk_mw::session_disconnected() {
+    received->disconnected();
+    input->leave_password_mode();
+}
 
 // --- host port --------------------------------------------------------
 

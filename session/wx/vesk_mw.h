@@ -3,8 +3,11 @@
 // 20 ms timer. The behaviour lives in main_window_logic; this is its shell.
 #pragma once
 
+#include "config/pconfig_hooks.h"
 #include "session/layout_geometry.h"
 #include "session/main_window_logic.h"
+#include "session/receive_dispatch.h"
+#include "session/tagged_pconfig_window.h"
 #include "session/wx/vesk_mw_dialogs.h"
 #include "text/command_line_host.h"
 
@@ -33,7 +36,9 @@ class vesk_mw : public wxFrame,
                 public command_line_port,
                 public session_panels_port,
                 public session_host_port,
-                public command_line_host {
+                public command_line_host,
+                public tagged_pconfig_window,
+                public pconfig_hooks {
   public:
     enum { timer_tick_id = 114, timer_save_id = 115 };
 
@@ -47,7 +52,13 @@ class vesk_mw : public wxFrame,
     vesk_warning_dialog *dialog(int which) { return dialogs[which]; }
     // Applies every setting to its menu mark.
     void set_check_marks();
-    void check_menu_item(int id, bool on);
+    void check_menu_item(int id, int on) override;
+
+    // pconfig_hooks: what a configuration change does to the window.
+    void request_relayout() override { session->request_relayout(); }
+    void apply_keypad_walking(int on) override;
+    void apply_cmd_pushthrough(int on) override;
+    void apply_layout(int) override { session->request_relayout(); }
     void run_menu(int id);
 
     // command_line_port
@@ -78,6 +89,20 @@ class vesk_mw : public wxFrame,
     bool locking_scrollback() override;
     int login_state() override;
 
+    // session_panels_port: the game-text state follows the connection.
+    void reset_tagged_parser() override;
+    void session_disconnected() override;
+
+    // tagged_window
+    void system_beep() override;
+    void set_password_mode(int on) override;
+    void set_history_set(const char *set_name) override { switch_history(set_name); }
+    void set_keep_last_command(int on) override { apply_keep_last_command(on); }
+    void request_layout() override { session->request_relayout(); }
+    void config_cmd_process(const char *value) override { session->config_cmd_process(value); }
+    void login_state_changed(int state) override;
+    receive_dispatch &dispatch() { return *received; }
+
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
   private:
@@ -100,6 +125,8 @@ class vesk_mw : public wxFrame,
     session_ports ports;
     std::unique_ptr<main_window_logic> session;
     std::unique_ptr<session_main_display> display;
+    tagged_panels empty_panels; // panels join as they are built
+    std::unique_ptr<receive_dispatch> received;
     vesk_input_window *input_window = nullptr;
     palvent_command_line_editor *input = nullptr;
     vesk_warning_dialog *dialogs[dialog_count] = {};

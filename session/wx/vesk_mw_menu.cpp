@@ -212,10 +212,10 @@ void vesk_mw::build_menu_bar() {
     SetMenuBar(bar);
 }
 
-void vesk_mw::check_menu_item(int id, bool on) {
+void vesk_mw::check_menu_item(int id, int on) {
     wxMenuBar *bar = GetMenuBar();
     if (bar && bar->FindItem(id))
-        bar->Check(id, on);
+        bar->Check(id, on != 0);
 }
 
 void vesk_mw::set_check_marks() {

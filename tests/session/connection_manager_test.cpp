@@ -162,3 +162,22 @@ TEST_F(ConnectionTest, LatencyReportTexts) {
 }
 
 } // namespace
+
+#include "net/dns_cache.h"
+#include "session/dns_host_resolver.h"
+
+namespace {
+
+int no_such_host(const char *, sockaddr_in *) { return 0; }
+
+TEST(DnsHostResolver, DottedQuadAndFailedLookup) {
+    dns_host_resolver resolver;
+    uint32_t address = 0;
+    ASSERT_EQ(resolver.resolve("127.0.0.1", &address), 1);
+    EXPECT_EQ(address, 0x7f000001u);
+    dns_set_resolver(no_such_host);
+    EXPECT_EQ(resolver.resolve("no-such-host.invalid", &address), 0);
+    dns_set_resolver(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+// Host-name lookup through the DNS cache.
+#include "session/dns_host_resolver.h"
+
+#include "net/dns_cache.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+int dns_host_resolver::resolve(const char *host, uint32_t *address) {
+    sockaddr_in found{};
+    // The lookup returns 0 with the address filled.
+    if (socket_helper_do_dns_lookup(host, &found) != 0)
+        return 0;
+    *address = ntohl(found.sin_addr.s_addr);
+    return 1;
+}

@@ -1,0 +1,10 @@
+// Host-name lookup for the connection manager through the socket world's
+// DNS cache.
+#pragma once
+
+#include "session/connection_manager.h"
+
+class dns_host_resolver : public host_resolver {
+  public:
+    int resolve(const char *host, uint32_t *address) override;
+};

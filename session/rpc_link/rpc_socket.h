@@ -1,0 +1,60 @@
+// The client's RPC socket: the socket world's RPC socket with the client's
+// hooks, reporting to the connection manager; and the factory the manager
+// uses to build one.
+#pragma once
+
+#include "rpc/vesk_server_rpc_socket.h"
+#include "session/connection_manager.h"
+
+class vesk_rpc_channel_interface;
+
+// Registers the received-message handlers on an authenticated channel.
+typedef void (*rpc_handler_registration)(vesk_rpc_channel_interface &iface, void *user);
+
+class rpc_socket : public vesk_server_rpc_socket, public rpc_link {
+  public:
+    rpc_socket(connection_manager *manager, const vrk::key *own, const vrk::key *root,
+               rpc_handler_registration registration, void *registration_user);
+
+    // rpc_link
+    int start(const char *dotted_address, int port) override;
+    bool is_transport_connected() override { return state == SOCKET_STATE_CONNECTED; }
+    int send_text_block(const std::string &text) override;
+    int send_version_info(const char *version, const char *uuid, const char *protocol) override;
+    void close_delayed(const char *reason) override { vesk_server_rpc_socket::close_delayed(reason); }
+    void transport_failed(const char *reason) override { vesk_server_rpc_socket::transport_failed(reason); }
+    int get_latency(int *observed, int *observed_average, int *peer, int *peer_average) override {
+        return vesk_server_rpc_socket::get_latency(observed, observed_average, peer, peer_average);
+    }
+
+    // Hooks of the socket.
+    void do_delayed_close(const char *reason) override;
+    void do_transport_failed_close(const char *reason) override;
+    void start_connection_success() override;
+    void start_connection_failed(const char *reason) override;
+    void keepalive_report(int failed, int my_latency, int my_latency_avg, int peer_latency,
+                          int peer_latency_avg) override;
+
+  private:
+    static void channel_connected(vesk_server_rpc_socket *socket, const char *peer, const char *failure);
+
+    void report_closed();
+
+    connection_manager *manager;
+    bool close_reported = false;
+    rpc_handler_registration registration;
+    void *registration_user;
+};
+
+class rpc_socket_factory : public rpc_link_factory {
+  public:
+    // Key files from the system configuration; empty means the built-in keys.
+    rpc_socket_factory(std::string root_key_file, std::string client_key_file,
+                       rpc_handler_registration registration, void *registration_user);
+    rpc_link *create_link(connection_manager *manager) override;
+
+  private:
+    std::string root_file, client_file;
+    rpc_handler_registration registration;
+    void *registration_user;
+};

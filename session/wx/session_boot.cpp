@@ -1,0 +1,55 @@
+// Main window creation at boot.
+#include "session/wx/session_boot.h"
+
+#include "config/pconfig.h"
+#include "core/config_directory.h"
+#include "core/http_fork.h"
+#include "core/launcher_flags.h"
+#include "core/system_config.h"
+#include "session/dns_host_resolver.h"
+#include "session/pconfig_settings.h"
+#include "session/rpc_link/session_links.h"
+#include "session/wx/vesk_mw.h"
+
+session_identity session_identity_from_config() {
+    vesk_client_system_config &system = vesk_system_config();
+    session_identity ids;
+    ids.server_host = system.server_host() ? system.server_host() : "localhost";
+    ids.server_port = system.server_port() > 0 ? system.server_port() : 3103;
+    ids.uuid = system.get_uuid() ? system.get_uuid() : "";
+    ids.launcher_version = launcher_version;
+    const char *directory = vesk_client_get_config_directory();
+    ids.config_directory = directory ? directory : ".";
+    // The web pages live beside the game server unless configured otherwise.
+    ids.web_site = ids.server_host;
+    ids.help_web_server = ids.server_host;
+    return ids;
+}
+
+namespace {
+
+// Lives as long as the process: sockets may still report after the window.
+struct session_services {
+    dns_host_resolver resolver;
+    pconfig_settings settings;
+};
+
+int open_browser(const char *url) { return vesk_http_fork(url); }
+
+} // namespace
+
+vesk_mw *session_create_main_window(void (*main_loop_tick)()) {
+    static session_services *services = new session_services;
+    vesk_mw_setup setup;
+    setup.identity = session_identity_from_config();
+    setup.main_loop_tick = main_loop_tick;
+    setup.resolver = &services->resolver;
+    setup.settings = &services->settings;
+    setup.start_browser = open_browser;
+    setup.links = session_link_factory();
+    vesk_mw *window = new vesk_mw("Sable Rune", wxDefaultPosition, wxSize(984, 728), setup);
+    PConfig::instance().set_hooks(window);
+    window->set_check_marks();
+    window->Show(true);
+    return window;
+}
