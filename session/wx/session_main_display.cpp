@@ -1,100 +1,70 @@
-// The interim main display.
+// The main display over the text layer's scrollback window.
 #include "session/wx/session_main_display.h"
 
-session_main_display::session_main_display(wxWindow *parent) {
-    text = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                          wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxBORDER_NONE);
-    wxFont font(wxFontInfo(11).Family(wxFONTFAMILY_TELETYPE));
-    text->SetBackgroundColour(*wxBLACK);
-    normal = wxTextAttr(wxColour(192, 192, 192), *wxBLACK, font);
-    yellow = wxTextAttr(wxColour(255, 255, 85), *wxBLACK, font);
-    white = wxTextAttr(wxColour(255, 255, 255), *wxBLACK, font);
-    text->SetDefaultStyle(normal);
-}
+#include <cstdio>
+#include <cstdlib>
 
-void session_main_display::append(const std::string &s) {
-    if (s.empty())
-        return;
-    all_text += s;
-    if (all_text.size() > 1000000)
-        all_text.erase(0, all_text.size() - 500000);
-    if (suspended) {
-        pending += s;
-        return;
-    }
-    const wxTextAttr &style =
-        current == display_colour::bright_yellow ? yellow : current == display_colour::bright_white ? white : normal;
-    text->SetDefaultStyle(style);
-    text->AppendText(wxString::From8BitData(s.data(), s.size()));
-    if (!frozen)
-        text->ShowPosition(text->GetLastPosition());
-}
+session_main_display::session_main_display(wxWindow *parent) { view = new vesk_main_ansi_display(parent); }
 
-void session_main_display::print(const char *s) {
-    if (s)
-        append(s);
-}
-
-// Drops escape sequences (ESC [ ... letter) and carriage returns.
 void session_main_display::print_ansi(const char *bytes, int length) {
-    std::string out;
-    for (int i = 0; i < length; i++) {
-        char c = bytes[i];
-        if (escape_state == 1) {
-            escape_state = c == '[' ? 2 : 0;
-            continue;
-        }
-        if (escape_state == 2) {
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-                escape_state = 0;
-            continue;
-        }
-        if (c == 27) {
-            escape_state = 1;
-            continue;
-        }
-        if (c != '\r')
-            out += c;
-    }
-    if (!out.empty())
-        arrived = 1;
-    append(out);
+    if (bytes && length > 0)
+        view->xdisplay_ansi_text(bytes, length);
 }
 
-void session_main_display::set_colour(display_colour colour) { current = colour; }
-void session_main_display::flush() { text->Refresh(); }
+void session_main_display::display_tilde_text(const char *bytes, int length) {
+    if (bytes && length > 0)
+        view->display_tilde_text(bytes, length);
+}
+
+void session_main_display::print(const char *text) {
+    if (text)
+        view->print_text(text);
+}
+
+// The client's own messages: bold yellow or bold white, back to normal after.
+void session_main_display::set_colour(display_colour colour) {
+    view->reset_colour();
+    if (colour == display_colour::normal)
+        return;
+    view->process_ansi_m_code(1);
+    view->process_ansi_m_code(colour == display_colour::bright_yellow ? 33 : 37);
+}
+
+void session_main_display::flush() {
+    view->render_flush();
+    view->text_changed();
+}
 
 void session_main_display::follow_bottom() {
-    frozen = false;
-    text->ShowPosition(text->GetLastPosition());
+    view->follow_bottom();
+    view->text_changed();
 }
 
 void session_main_display::clear() {
-    text->Clear();
-    all_text.clear();
+    view->clear_display();
+    view->text_changed();
 }
 
-void session_main_display::suspend_updates() { suspended = true; }
-
-void session_main_display::resume_updates() {
-    suspended = false;
-    std::string held;
-    held.swap(pending);
-    append(held);
+void session_main_display::freeze(bool on) {
+    if (on)
+        view->model().freeze_view();
+    else
+        follow_bottom();
 }
 
-void session_main_display::set_linewrap(bool on) {
-    long style = text->GetWindowStyleFlag();
-    style = on ? (style & ~wxHSCROLL) : (style | wxHSCROLL);
-    text->SetWindowStyleFlag(style);
-}
+void session_main_display::scroll_lines(int lines) { view->model().scroll_lines(lines); }
 
-void session_main_display::debug_fill() {
-    for (int i = 0; i < 100; i++)
-        append("The quick brown fox jumps over the lazy dog. 0123456789\n");
-}
-
-void session_main_display::scroll_lines(int lines) {
-    frozen = true;
-    text->ScrollLines(lines);
+// The plain-text log of the scrollback: every received character, not
+// affected by wrapping.
+std::string session_main_display::shown_text() {
+    char *data = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&data, &size);
+    if (!out)
+        return std::string();
+    view->write_text_log(out);
+    std::fclose(out);
+    std::string text(data ? data : "", size);
+    std::free(data);
+    return text;
 }

@@ -1,12 +1,11 @@
-// The main display as the session drives it. Until the scrollback window of
-// the text layer is joined here, a read-only multi-line entry shows the text
-// (escape sequences dropped) so the client can be used.
+// The main display as the session drives it: the text layer's scrollback
+// window with its ANSI and colour-tag interpreter, behind the session's
+// display interfaces.
 #pragma once
 
 #include "session/session_ports.h"
 #include "session/tagged_targets.h"
-
-#include <wx/textctrl.h>
+#include "text/wx/vesk_ansi_display.h"
 
 #include <string>
 
@@ -14,11 +13,12 @@ class session_main_display : public main_display_port, public tagged_display {
   public:
     explicit session_main_display(wxWindow *parent);
 
-    wxWindow *window() { return text; }
+    wxWindow *window() { return view; }
+    vesk_main_ansi_display *ansi_window() { return view; }
     // Game text with ANSI codes.
     void print_ansi(const char *bytes, int length);
-    // Everything printed since the last call (tests and the end-to-end run).
-    const std::string &transcript() const { return all_text; }
+    // The text the scrollback holds, as its plain-text log writes it (tests).
+    std::string shown_text();
 
     void print(const char *text) override;
     void set_colour(display_colour colour) override;
@@ -26,37 +26,28 @@ class session_main_display : public main_display_port, public tagged_display {
 
     // Game text from the tagged text parser.
     void display_ansi_text(const char *bytes, int length) override { print_ansi(bytes, length); }
-    void display_tilde_text(const char *bytes, int length) override { print_ansi(bytes, length); }
-    void clear_text_arrived() override { arrived = 0; }
-    int text_arrived() const override { return arrived; }
-    void refresh() override { flush(); }
+    void display_tilde_text(const char *bytes, int length) override;
+    void clear_text_arrived() override { view->interpreter().text_arrived = false; }
+    int text_arrived() const override { return view->interpreter().text_arrived ? 1 : 0; }
+    // Called once per tick when text arrived: repaints the new lines.
+    void refresh() override { view->text_changed(); }
     void scroll_to_last_line() override { follow_bottom(); }
-    int scroll_position() const override { return 0; }
+    int scroll_position() const override { return view->model().view_line(); }
     void set_scroll_position(int) override {}
-    void reset_colour() override { current = display_colour::normal; }
+    void reset_colour() override { view->reset_colour(); }
     void follow_bottom() override;
     void clear() override;
-    void suspend_updates() override;
-    void resume_updates() override;
-    void set_linewrap(bool on) override;
-    void flash() override {}
-    void parse_colorflash(const char *) override {}
-    void debug_fill() override;
+    void suspend_updates() override { view->suspend_updates(); }
+    void resume_updates() override { view->resume_updates(); }
+    void set_linewrap(bool on) override { view->set_linewrap(on); }
+    void flash() override { view->flash(); }
+    void parse_colorflash(const char *text) override { view->parse_colorflash(text); }
+    void debug_fill() override { view->debug_fill(); }
 
-    bool is_frozen() const { return frozen; }
-    void freeze(bool on) { frozen = on; }
+    bool is_frozen() const { return !view->model().is_following(); }
+    void freeze(bool on);
     void scroll_lines(int lines);
 
   private:
-    void append(const std::string &text);
-
-    wxTextCtrl *text;
-    wxTextAttr normal, yellow, white;
-    display_colour current = display_colour::normal;
-    std::string all_text;
-    std::string pending;
-    bool suspended = false;
-    bool frozen = false;
-    int escape_state = 0;
-    int arrived = 0;
+    vesk_main_ansi_display *view;
 };

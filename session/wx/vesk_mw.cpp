@@ -23,6 +23,11 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     input = new palvent_command_line_editor(input_window, "main input window input window", this);
     input_window->set_child(input);
     display = std::make_unique<session_main_display>(this);
+    display->ansi_window()->paste_into_command_line = [this](const wxString &text) {
+        input->WriteText(text);
+        input->SetFocus();
+    };
+    display->ansi_window()->scroll_lock_changed = [this](int) { Refresh(false); };
 
     ports.display = display.get();
     ports.command_line = this;

@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, MenuBarItemsAndMarks) {
 }
 
 TEST_F(MainWindowTest, StartsConnectingAndTypedLineReachesTheServer) {
-    EXPECT_NE(window->main_display()->transcript().find("Connecting to server...\n"), std::string::npos);
+    EXPECT_NE(window->main_display()->shown_text().find("Connecting to server...\n"), std::string::npos);
     ASSERT_NE(links.last(), nullptr);
     fake_link *link = authenticate();
     ASSERT_EQ(link->version_infos.size(), 1u);
