@@ -2,6 +2,7 @@
 // and the rule that incremental wrapping equals a full rebuild.
 #include "text/vesk_line_store.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -114,6 +115,39 @@ TEST(line_store, ClearLeavesOneEmptyLine) {
     s.clear();
     EXPECT_EQ(0, s.last_line());
     EXPECT_EQ(0u, s.line_length(0));
+}
+
+// Tens of megabytes in packet-sized appends, so the stores grow many times
+// over: every source line must read back byte for byte, in its colours.
+TEST(line_store, ManyMegabytesReadBackExactly) {
+    vesk_line_store s = unit_store(0);
+    std::mt19937 rng(7);
+    std::string all;
+    std::vector<uint32_t> colours;
+    while (all.size() < (24u << 20)) {
+        const size_t n = 1 + rng() % 300;
+        for (size_t i = 0; i < n; i++)
+            all += char(32 + rng() % 95);
+        all += '\n';
+    }
+    for (size_t at = 0; at < all.size(); at += 4000) {
+        const size_t n = std::min<size_t>(4000, all.size() - at);
+        colours.push_back(uint32_t(at / 4000 % 3 + 1));
+        s.append(all.data() + at, n, colours.back());
+    }
+    size_t at = 0;
+    for (int i = 0; i < s.last_line(); i++) {
+        std::string line;
+        s.for_each_piece(i, [&](const vesk_line_store::piece &p) {
+            ASSERT_EQ(colours[(at + line.size()) / 4000], p.rgb);
+            line.append(p.text, p.length);
+        });
+        ASSERT_EQ(std::string(s.line_text(i), s.line_length(i)), line);
+        ASSERT_EQ(all.substr(at, line.size() + 1), line + "\n") << "line " << i;
+        at += line.size() + 1;
+    }
+    EXPECT_EQ(all.size(), at);
+    EXPECT_EQ(0u, s.line_length(s.last_line()));
 }
 
 } // namespace
