@@ -189,7 +189,7 @@ TEST_F(TestServer, DemoWorldGreetsAndAnswers) {
     EXPECT_EQ("", c->connect_failure);
     EXPECT_STREQ("palvent test server", c->stack().peer_name());
     ASSERT_TRUE(c->run_until([&] { return text.find("The Crossroads") != std::string::npos; }, 5000));
-    EXPECT_NE(std::string::npos, text.find("\x1b[1;36m"));
+    EXPECT_NE(std::string::npos, text.find("\x1b[1m\x1b[36m"));
     vesk_client_rpc::text_block cmd;
     cmd.set_text("look\n");
     ASSERT_EQ(1, c->stack().iface().tx_send_packet("text_block", cmd));

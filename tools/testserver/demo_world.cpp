@@ -3,7 +3,7 @@
 #include "scenario.h"
 
 const char *const demo_world_scenario = R"SCENARIO(# palvent-testserver demo world
-text "\e[1;36m        ~ Sable Rune ~\e[0m\n\e[0;37mA small demo world served by palvent-testserver.\e[0m\n\n"
+text "\e[1m\e[36m        ~ Sable Rune ~\e[0m\n\e[0m\e[37mA small demo world served by palvent-testserver.\e[0m\n\n"
 kvp uuid "00000000-0000-4000-8000-000000000000"
 kvp login "Wanderer"
 send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
@@ -11,13 +11,13 @@ send skystate outdoors=1 sky_visible=1 cloudy=0 minute_of_day=480 printed_time_o
 send iconbar unarmed=1
 kvp areaname "The Crossroads"
 kvp dirs "" 21
-text "\e[1;33mThe Crossroads\e[0m\nDusty roads lead \e[1;32mnorth\e[0m, \e[1;32meast\e[0m and \e[1;32msouth\e[0m.\nType \e[1;37mhelp\e[0m for the commands this world knows.\n"
+text "\e[1m\e[33mThe Crossroads\e[0m\nDusty roads lead \e[1m\e[32mnorth\e[0m, \e[1m\e[32meast\e[0m and \e[1m\e[32msouth\e[0m.\nType \e[1m\e[37mhelp\e[0m for the commands this world knows.\n"
 
-on "help" text "\e[1;37mCommands:\e[0m look, score, say <text>, north, east, south, west, fight, flee, quit\n"
-on "look" text "\e[1;33mThe Crossroads\e[0m\nA weathered signpost leans over the meeting of three roads.\n\e[0;36mExits: north east south\e[0m\n"
-on "score" text "You are \e[1;37mWanderer\e[0m, a traveller of no renown.\nHealth \e[1;32m42/50\e[0m  Mana \e[1;34m17/30\e[0m  Moves \e[1;33m80/80\e[0m\n"
+on "help" text "\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west, fight, flee, quit\n"
+on "look" text "\e[1m\e[33mThe Crossroads\e[0m\nA weathered signpost leans over the meeting of three roads.\n\e[0m\e[36mExits: north east south\e[0m\n"
+on "score" text "You are \e[1m\e[37mWanderer\e[0m, a traveller of no renown.\nHealth \e[1m\e[32m42/50\e[0m  Mana \e[1m\e[34m17/30\e[0m  Moves \e[1m\e[33m80/80\e[0m\n"
 on "score" send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
-on "say *" text "\e[0;32mYou say '{args}'\e[0m\n"
+on "say *" text "\e[0m\e[32mYou say '{args}'\e[0m\n"
 on "say *" send channelsend channel_name="chat" sent_message="~gYou say '{args}'"
 on "n" text "The northern road is washed out. You turn back.\n"
 on "north" text "The northern road is washed out. You turn back.\n"
@@ -29,14 +29,14 @@ on "s" text "The southern road winds off into fog; you think better of it.\n"
 on "south" text "The southern road winds off into fog; you think better of it.\n"
 on "w" text "There is no road to the west.\n"
 on "west" text "There is no road to the west.\n"
-on "fight" text "\e[1;31mA straw dummy attacks you!\e[0m\n"
+on "fight" text "\e[1m\e[31mA straw dummy attacks you!\e[0m\n"
 on "fight" kvp combat
 on "fight" send enemyhp enemy_name="a straw dummy" hp_percent=70
 on "flee" text "You back away from the dummy.\n"
 on "flee" kvp ncombat
 on "flee" send enemyhp enemy_name=""
-on "quit" text "\e[1;36mFarewell, Wanderer.\e[0m\n"
+on "quit" text "\e[1m\e[36mFarewell, Wanderer.\e[0m\n"
 on "quit" kvp event "logoff"
 on "quit" close
-on "*" text "Huh? (type \e[1;37mhelp\e[0m)\n"
+on "*" text "Huh? (type \e[1m\e[37mhelp\e[0m)\n"
 )SCENARIO";
