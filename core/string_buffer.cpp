@@ -1,6 +1,8 @@
 // Fixed-capacity text buffer.
 #include "core/string_buffer.h"
 
+#include "core/bounded_text.h"
+
 #include "core/library_code_notify.h"
 
 #include <cstdarg>
@@ -24,14 +26,7 @@ void string_buffer::init() {
     storage[0] = 0;
 }
 
-int string_buffer::append(const char *s) {
-    if (!s)
-        s = "(null)";
-    while (*s && length < capacity)
-        text[length++] = *s++;
-    text[length] = 0;
-    return length;
-}
+int string_buffer::append(const char *s) { return bounded_append(text, length, capacity, s); }
 
 int string_buffer::append_line(const char *s) {
     if (!s)
@@ -42,19 +37,9 @@ int string_buffer::append_line(const char *s) {
     return length;
 }
 
-int string_buffer::append_bytes(const char *s, int n) {
-    for (int i = 0; i < n && length < capacity; i++)
-        text[length++] = s[i];
-    text[length] = 0;
-    return length;
-}
+int string_buffer::append_bytes(const char *s, int n) { return bounded_append_bytes(text, length, capacity, s, n); }
 
-int string_buffer::append_char(char c) {
-    if (length < capacity)
-        text[length++] = c;
-    text[length] = 0;
-    return length;
-}
+int string_buffer::append_char(char c) { return bounded_append_char(text, length, capacity, c); }
 
 int string_buffer::append_int(int value) {
     char digits[16];

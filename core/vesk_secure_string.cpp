@@ -1,6 +1,8 @@
 // Heap text buffer that wipes itself.
 #include "core/vesk_secure_string.h"
 
+#include "core/bounded_text.h"
+
 #include "core/library_code_notify.h"
 
 #include <cstdarg>
@@ -28,28 +30,11 @@ vesk_secure_string::~vesk_secure_string() {
     }
 }
 
-int vesk_secure_string::append(const char *s) {
-    if (!s)
-        s = "(null)";
-    while (*s && length < capacity)
-        text[length++] = *s++;
-    text[length] = 0;
-    return length;
-}
+int vesk_secure_string::append(const char *s) { return bounded_append(text, length, capacity, s); }
 
-int vesk_secure_string::append_bytes(const char *s, int n) {
-    for (int i = 0; i < n && length < capacity; i++)
-        text[length++] = s[i];
-    text[length] = 0;
-    return length;
-}
+int vesk_secure_string::append_bytes(const char *s, int n) { return bounded_append_bytes(text, length, capacity, s, n); }
 
-int vesk_secure_string::append_char(char c) {
-    if (length < capacity)
-        text[length++] = c;
-    text[length] = 0;
-    return length;
-}
+int vesk_secure_string::append_char(char c) { return bounded_append_char(text, length, capacity, c); }
 
 int vesk_secure_string::printf(const char *format, ...) {
     // Formats straight into the remaining storage, so no copy of the secret
