@@ -2,21 +2,25 @@
 #include "session/rpc_link/session_links.h"
 
 #include "core/system_config.h"
-#include "session/rpc_link/receive_handlers.h"
+#include "session/receive_dispatch_handlers.h"
 #include "session/rpc_link/rpc_socket.h"
 
 namespace {
 
-receive_dispatch *current_dispatch = nullptr;
+receive_targets current_targets;
+receive_message_panels no_panels;
 
 void register_handlers(vesk_rpc_channel_interface &iface, void *) {
-    if (current_dispatch)
-        register_receive_handlers(iface, current_dispatch);
+    if (current_targets.dispatch)
+        register_receive_handlers(iface, current_targets);
 }
 
 } // namespace
 
-void session_set_receive_dispatch(receive_dispatch *dispatch) { current_dispatch = dispatch; }
+void session_set_receive_targets(receive_dispatch *dispatch, receive_message_panels *panels) {
+    current_targets.dispatch = dispatch;
+    current_targets.panels = panels ? panels : &no_panels;
+}
 
 rpc_link_factory *session_link_factory() {
     vesk_client_system_config &system = vesk_system_config();

@@ -4,10 +4,11 @@
 
 class rpc_link_factory;
 class receive_dispatch;
+class receive_message_panels;
 
-// Where the packets of every authenticated connection go from now on (the
-// main window's dispatch); null drops them.
-void session_set_receive_dispatch(receive_dispatch *dispatch);
+// Where the packets of every authenticated connection go from now on: the
+// main window's dispatch and its panels. A null dispatch drops them.
+void session_set_receive_targets(receive_dispatch *dispatch, receive_message_panels *panels);
 
-// The process-wide factory; null when the program has no RPC layer.
+// The process-wide factory.
 rpc_link_factory *session_link_factory();

@@ -36,7 +36,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
     received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
-    session_set_receive_dispatch(received.get());
+    session_set_receive_targets(received.get(), &message_panels);
 
     create_dialogs();
     build_menu_bar();
@@ -69,7 +69,7 @@ vesk_mw::~vesk_mw() {
     if (main_window == this)
         main_window = nullptr;
     PConfig::instance().set_hooks(nullptr);
-    session_set_receive_dispatch(nullptr);
+    session_set_receive_targets(nullptr, nullptr);
 }
 
 int vesk_mw::setting(const char *key) { return setup.settings ? setup.settings->get_setting(key) : 0; }

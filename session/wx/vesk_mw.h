@@ -7,6 +7,7 @@
 #include "session/layout_geometry.h"
 #include "session/main_window_logic.h"
 #include "session/receive_dispatch.h"
+#include "session/receive_dispatch_handlers.h"
 #include "session/tagged_pconfig_window.h"
 #include "session/wx/vesk_mw_dialogs.h"
 #include "text/command_line_host.h"
@@ -125,7 +126,9 @@ class vesk_mw : public wxFrame,
     session_ports ports;
     std::unique_ptr<main_window_logic> session;
     std::unique_ptr<session_main_display> display;
-    tagged_panels empty_panels; // panels join as they are built
+    // Panels join as they are built; until then their messages do nothing.
+    tagged_panels empty_panels;
+    receive_message_panels message_panels;
     std::unique_ptr<receive_dispatch> received;
     vesk_input_window *input_window = nullptr;
     palvent_command_line_editor *input = nullptr;

@@ -6,6 +6,7 @@
 #include "text/wx/command_line_input.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/menu.h>
 
@@ -17,6 +18,11 @@ class gui_environment : public ::testing::Environment {
         static int argc = 1;
         static char name[] = "test_session_gui";
         static char *argv[] = {name, nullptr};
+        // The login event writes the character's configuration file into
+        // the working directory.
+        char dir[] = "/tmp/palvent_gui_test.XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv));
         wxTheApp->CallOnInit();
@@ -122,6 +128,32 @@ TEST_F(MainWindowTest, LayoutPlacesInputAboveTheStatusBar) {
     EXPECT_EQ(r.y, client.y - 46 - 21 - 48);
     wxRect d = window->main_display()->window()->GetRect();
     EXPECT_EQ(d.y + d.height, r.y - 42) << "two status rows between display and input";
+}
+
+// The server's echo-off and login reach the real window: the typed password
+// goes to the server but not to the display or the history, and the login
+// names the window and ends password mode.
+TEST_F(MainWindowTest, PasswordPromptAndLoginEvent) {
+    fake_link *link = authenticate();
+    const std::string prompt = "Password: \xff\xfe\x01";
+    window->dispatch().process_tagged_rx_text(prompt.data(), static_cast<int>(prompt.size()));
+    palvent_command_line_editor *input = window->command_line();
+    ASSERT_TRUE(input->is_password_mode());
+    input->ChangeValue("hunter2");
+    input->SetInsertionPointEnd();
+    input->submit_line();
+    ASSERT_FALSE(link->text_blocks.empty());
+    EXPECT_EQ(link->text_blocks.back(), "hunter2\n");
+    EXPECT_EQ(window->main_display()->shown_text().find("hunter2"), std::string::npos);
+    input->history_up();
+    EXPECT_NE(input->GetValue(), "hunter2");
+
+    window->dispatch().process_kv_pair("login", "Tester", 0);
+    EXPECT_EQ(window->GetTitle(), "Sable Rune - Player Tester");
+    EXPECT_EQ(window->logic().login_state(), 2);
+    EXPECT_FALSE(input->is_password_mode());
+    window->dispatch().process_kv_pair("event", "logoff", 0);
+    EXPECT_EQ(window->logic().login_state(), 3);
 }
 
 } // namespace
