@@ -157,14 +157,11 @@ void vesk_client_system_config::load_xml_system_config(vesk_xml_reader &reader) 
         } else if (word_equal(tag, "uuid_create_time")) {
             reader.read_data(&uuid_time);
         } else if (word_equal(tag, "server_host")) {
-            if (reader.read_data(value, sizeof value)) {
-                if (vesk_valid_server_host(value))
-                    host = value;
-                else
-                    notify(std::string("Warning in ") + here + " - bad server_host '" + value + "', keeping '" +
-                               host + "'",
-                           NOTIFY_FWARN);
-            }
+            read_host_setting(reader, tag, host, false);
+        } else if (word_equal(tag, "web_site_host")) {
+            read_host_setting(reader, tag, web_host, true);
+        } else if (word_equal(tag, "help_web_server_host")) {
+            read_host_setting(reader, tag, help_host, true);
         } else if (word_equal(tag, "server_port")) {
             if (reader.read_data(&number)) {
                 if (number >= 1 && number <= 65535)
@@ -187,6 +184,22 @@ void vesk_client_system_config::load_xml_system_config(vesk_xml_reader &reader) 
             reader.skip_data();
         }
     }
+}
+
+// A host name setting; a bad one is reported and the old value kept, so a
+// hand-edited file can never put other parts into a URL or a connection.
+void vesk_client_system_config::read_host_setting(vesk_xml_reader &reader, const char *tag, std::string &target,
+                                                  bool empty_allowed) {
+    char value[1000];
+    if (!reader.read_data(value, sizeof value))
+        return;
+    if ((empty_allowed && !value[0]) || vesk_valid_server_host(value)) {
+        target = value;
+        return;
+    }
+    notify(std::string("Warning in vesk_client_system_config::load_xml_system_config() - bad ") + tag + " '" +
+               value + "', keeping '" + target + "'",
+           NOTIFY_FWARN);
 }
 
 void vesk_client_system_config::load_pinned_keys(vesk_xml_reader &reader) {
@@ -236,6 +249,8 @@ void vesk_client_system_config::write_content(vesk_xml_writer &writer) const {
     write_leaf(writer, "system_music_enable", music_enable);
     write_leaf(writer, "server_host", host.c_str());
     write_leaf(writer, "server_port", port);
+    write_leaf(writer, "web_site_host", web_host.c_str());
+    write_leaf(writer, "help_web_server_host", help_host.c_str());
     write_leaf(writer, "root_key_file", root_key.c_str());
     write_leaf(writer, "client_key_file", client_key.c_str());
     write_leaf(writer, "tls_ca_file", tls_ca.c_str());
@@ -352,6 +367,24 @@ void vesk_client_system_config::set_system_music_enable(int value) {
 
 const char *vesk_client_system_config::server_host() const {
     return override_host.empty() ? host.c_str() : override_host.c_str();
+}
+
+const char *vesk_client_system_config::web_site_host() const {
+    return web_host.empty() ? server_host() : web_host.c_str();
+}
+
+const char *vesk_client_system_config::help_web_server_host() const {
+    return help_host.empty() ? server_host() : help_host.c_str();
+}
+
+int vesk_client_system_config::set_web_hosts(const char *site, const char *help) {
+    for (const char *h : {site, help})
+        if (!h || (*h && !vesk_valid_server_host(h)))
+            return 0;
+    web_host = site;
+    help_host = help;
+    save_system_config_file();
+    return 1;
 }
 
 int vesk_client_system_config::server_port() const { return override_port ? override_port : port; }

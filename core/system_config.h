@@ -39,6 +39,13 @@ class vesk_client_system_config {
     // Connection settings. The server is the one-run override when set.
     const char *server_host() const;
     int server_port() const;
+    // Hosts of the web site and of the help web server (port 8080); when
+    // not configured, the game server's host.
+    const char *web_site_host() const;
+    const char *help_web_server_host() const;
+    // Saved; empty means the game server's host. 0 (nothing stored) when
+    // either is not a valid host name.
+    int set_web_hosts(const char *site, const char *help);
     const char *root_key_file() const { return root_key.c_str(); }
     const char *client_key_file() const { return client_key.c_str(); }
     const char *tls_ca_file() const { return tls_ca.c_str(); }
@@ -72,12 +79,14 @@ class vesk_client_system_config {
     int port = default_server_port;
     std::string override_host;
     int override_port = 0;
+    std::string web_host, help_host;
     std::string root_key, client_key, tls_ca;
     std::vector<vesk_pinned_server_key> pinned;
 
     std::string file_path() const;
     void load_xml_system_config(class vesk_xml_reader &reader);
     void load_pinned_keys(class vesk_xml_reader &reader);
+    void read_host_setting(class vesk_xml_reader &reader, const char *tag, std::string &target, bool empty_allowed);
     void write_content(class vesk_xml_writer &writer) const;
 };
 

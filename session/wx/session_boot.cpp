@@ -20,9 +20,8 @@ session_identity session_identity_from_config() {
     ids.launcher_version = launcher_version;
     const char *directory = vesk_client_get_config_directory();
     ids.config_directory = directory ? directory : ".";
-    // The web pages live beside the game server unless configured otherwise.
-    ids.web_site = ids.server_host;
-    ids.help_web_server = ids.server_host;
+    ids.web_site = system.web_site_host();
+    ids.help_web_server = system.help_web_server_host();
     return ids;
 }
 

@@ -29,6 +29,8 @@ class SystemConfig : public config_test::temp_config_dir {
         EXPECT_EQ(c.system_music_enable(), 1);
         EXPECT_STREQ(c.server_host(), "game.example.org");
         EXPECT_EQ(c.server_port(), 4000);
+        EXPECT_STREQ(c.web_site_host(), "www.example.org");
+        EXPECT_STREQ(c.help_web_server_host(), "game.example.org") << "empty: the game server's host";
         EXPECT_STREQ(c.root_key_file(), "keys/root.pub");
         EXPECT_STREQ(c.client_key_file(), "/etc/palvent/client & key.der");
         EXPECT_STREQ(c.tls_ca_file(), "");
@@ -141,6 +143,7 @@ TEST_F(SystemConfig, DamagedAndUnknownElementsKeepLoading) {
                            "  <curr_config>tab\there</curr_config>\n"
                            "  <server_host>bad host!</server_host>\n"
                            "  <server_port>70000</server_port>\n"
+                           "  <web_site_host>x.org/?a=1</web_site_host>\n"
                            "  <system_music_enable>0</system_music_enable>\n"
                            "  <uuid>abc</uuid>\n"
                            "  <pinned_server_key_list>\n"
@@ -152,6 +155,7 @@ TEST_F(SystemConfig, DamagedAndUnknownElementsKeepLoading) {
     EXPECT_STREQ(c.curr_config(), "");
     EXPECT_STREQ(c.server_host(), "localhost");
     EXPECT_EQ(c.server_port(), 3103);
+    EXPECT_STREQ(c.web_site_host(), "localhost");
     EXPECT_EQ(c.system_music_enable(), 0);
     EXPECT_STREQ(c.get_uuid(), "abc");
     EXPECT_TRUE(c.pinned_server_keys().empty());
@@ -199,6 +203,9 @@ TEST_F(SystemConfig, ConnectionSettingsSurviveSaves) {
     ASSERT_EQ(c.set_pinned_server_key("other.net", 1, std::string(64, '0').c_str()), 1);
     EXPECT_EQ(c.remove_pinned_server_key("other.net", 1), 1);
     c.set_pinned_server_key("third.net", 2, std::string(64, 'f').c_str());
+    EXPECT_EQ(c.set_web_hosts("www.example.net", "evil.net/x?"), 0) << "a host name only, never URL parts";
+    EXPECT_EQ(c.set_web_hosts("www.example.net\"", ""), 0);
+    ASSERT_EQ(c.set_web_hosts("www.example.net", "help.example.net"), 1);
     c.override_server("override.example", 9);
     EXPECT_STREQ(c.server_host(), "override.example");
     EXPECT_EQ(c.server_port(), 9);
@@ -207,6 +214,8 @@ TEST_F(SystemConfig, ConnectionSettingsSurviveSaves) {
     ASSERT_EQ(again.load_system_config_file("sable_rune.cfg"), 1);
     EXPECT_STREQ(again.server_host(), "example.net"); // the override was for one run
     EXPECT_EQ(again.server_port(), 5555);
+    EXPECT_STREQ(again.web_site_host(), "www.example.net");
+    EXPECT_STREQ(again.help_web_server_host(), "help.example.net");
     EXPECT_STREQ(again.root_key_file(), "root.der");
     EXPECT_EQ(again.resolve_path(again.root_key_file()), config + "/root.der");
     EXPECT_EQ(again.resolve_path(again.tls_ca_file()), "/etc/ssl/ca.pem");
