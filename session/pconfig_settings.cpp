@@ -46,3 +46,11 @@ void pconfig_settings::set_setting(const char *key, int value) {
 }
 
 void pconfig_settings::save_character_config() { PConfig::instance().save_character_config_file(); }
+
+void pconfig_settings::store_font(bool text_font, const char *face, int size) {
+    character_config &current = PConfig::instance().current();
+    if (text_font)
+        current.store_text_font(face, size);
+    else
+        current.store_button_font(face, size);
+}

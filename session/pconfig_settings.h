@@ -11,4 +11,5 @@ class pconfig_settings : public session_settings_port {
     int get_setting(const char *key) override;
     void set_setting(const char *key, int value) override;
     void save_character_config() override;
+    void store_font(bool text_font, const char *face, int size) override;
 };

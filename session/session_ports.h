@@ -72,6 +72,9 @@ class session_settings_port {
     // Stores the value with the setter's side effects (menu mark, relayout).
     virtual void set_setting(const char *key, int value) = 0;
     virtual void save_character_config() = 0;
+    // Records the font in use (face and point size) as the text font or as
+    // the panel ("button") font of the character configuration.
+    virtual void store_font(bool text_font, const char *face, int size) = 0;
 };
 
 // The window and process around the session.

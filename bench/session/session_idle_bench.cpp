@@ -54,6 +54,7 @@ class silent_ports : public main_display_port, public command_line_port, public 
     int get_setting(const char *) override { return 0; }
     void set_setting(const char *, int) override {}
     void save_character_config() override {}
+    void store_font(bool, const char *, int) override {}
     void set_title(const char *) override {}
     void refresh_map_menu() override {}
     void lay_out() override {}

@@ -110,9 +110,22 @@ void vesk_set_text_font_option(int value) {
     vesk_embedded_window::broadcast(&vesk_embedded_window::text_font_changed);
 }
 
+namespace {
+
+// A new face keeps the font's option value; every panel hears of it.
+void replace_font(vesk_font &target, const wxFont &font, void (vesk_embedded_window::*changed)()) {
+    const int option = target.option_value;
+    target = font;
+    target.option_value = option;
+    vesk_embedded_window::broadcast(changed);
+}
+
+} // namespace
+
 void vesk_set_text_font(const wxFont &font) {
-    const int option = vesk_text_font().option_value;
-    vesk_text_font() = font;
-    vesk_text_font().option_value = option;
-    vesk_embedded_window::broadcast(&vesk_embedded_window::text_font_changed);
+    replace_font(vesk_text_font(), font, &vesk_embedded_window::text_font_changed);
+}
+
+void vesk_set_panel_font(const wxFont &font) {
+    replace_font(vesk_panel_font(), font, &vesk_embedded_window::panel_font_changed);
 }

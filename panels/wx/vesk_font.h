@@ -28,5 +28,7 @@ int vesk_text_font_point_size();
 void vesk_set_panel_font_size(int point_size);
 void vesk_set_text_font_size(int point_size);
 void vesk_set_text_font_option(int value);
-// A new face for the text font (character configuration), same broadcast.
+// A new face for the text font or the panel font (character configuration,
+// font dialogs), same broadcast.
 void vesk_set_text_font(const wxFont &font);
+void vesk_set_panel_font(const wxFont &font);

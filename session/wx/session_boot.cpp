@@ -47,7 +47,12 @@ vesk_mw *session_create_main_window(void (*main_loop_tick)()) {
     setup.start_browser = open_browser;
     setup.links = session_link_factory();
     vesk_mw *window = new vesk_mw("Sable Rune", wxDefaultPosition, wxSize(984, 728), setup);
-    PConfig::instance().set_hooks(window);
+    // The character configuration loaded at boot reaches the new window:
+    // marks, colours, display switches and fonts.
+    PConfig &config = PConfig::instance();
+    config.set_hooks(window);
+    config.apply_to_window();
+    config.apply_fonts();
     window->set_check_marks();
     window->Show(true);
     return window;

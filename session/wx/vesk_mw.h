@@ -60,7 +60,21 @@ class vesk_mw : public wxFrame,
     void apply_keypad_walking(int on) override;
     void apply_cmd_pushthrough(int on) override;
     void apply_layout(int) override { session->request_relayout(); }
+    void current_text_font(std::string &face, int &size) override;
+    void current_panel_font(std::string &face, int &size) override;
+    int font_face_known(const char *face) override;
+    void set_text_font(const char *face, int size) override;
+    void set_panel_font(const char *face, int size) override;
+    void apply_compact_mode(int on) override;
+    void select_ansi_scheme(int scheme) override;
+    void apply_scrollbar(int on) override;
+    void apply_url_hotlinking(int on) override;
     void run_menu(int id);
+
+    // "Bigger Font" (+1) and "Smaller Font" (-1, never below 3).
+    void change_text_font_size(int step);
+    // A font the player chose in a font dialog: applied and stored.
+    void apply_chosen_font(bool text_font, const wxFont &font);
 
     // command_line_port
     void switch_history(const char *name) override;
@@ -119,6 +133,8 @@ class vesk_mw : public wxFrame,
     void on_paint(wxPaintEvent &event);
     void on_left_down(wxMouseEvent &event);
     void redraw_background(int width, int height);
+    void choose_font(bool text_font);
+    void apply_display_settings();
     void toggle_setting(const char *key);
     int setting(const char *key);
 

@@ -285,6 +285,9 @@ void vesk_mw::run_menu(int id) {
     case 5:
         show_outcome(session->verify_program_exit());
         break;
+    case 3:
+        display->ansi_window()->save_logfile(this);
+        break;
     case 6:
         display->clear();
         clear_channel_window();
@@ -310,13 +313,13 @@ void vesk_mw::run_menu(int id) {
         Refresh();
         break;
     case 67:
-    case 68: {
-        int size = setting("font_size") + (id == 67 ? 1 : -1);
-        if (size >= 3)
-            setup.settings->set_setting("font_size", size);
-        display->follow_bottom();
+    case 68:
+        change_text_font_size(id == 67 ? 1 : -1);
         break;
-    }
+    case 69:
+    case 70:
+        choose_font(id == 69);
+        break;
     case 72:
         if (!setting("automap_display"))
             toggle_setting("automap_display");

@@ -120,6 +120,23 @@ TEST(Scenario, RunsStepsWaitsAndAnswersFromRules) {
               tail);
 }
 
+TEST(Scenario, WaitAnswersStandInLaterStatements) {
+    scenario s;
+    std::string error;
+    ASSERT_EQ(1, parse_scenario("wait \"*\"\nwait \"*\"\nkvp login \"{wait1}\"\non \"who\" text \"{wait2}\"\n", s, error))
+        << error;
+    recording_io io;
+    scenario_runner r(s, io);
+    r.tick();
+    r.on_command("Mira");
+    EXPECT_TRUE(io.events.empty());
+    r.on_command("pw");
+    r.on_command("who");
+    ASSERT_EQ(2u, io.events.size());
+    EXPECT_EQ("send kvp 0A 05 6C 6F 67 69 6E 12 04 4D 69 72 61", io.events[0]);
+    EXPECT_EQ("send text_block 0A 02 70 77", io.events[1]);
+}
+
 TEST(Scenario, FaultBytesBreakTheChannel) {
     const std::pair<const char *, const char *> faults[] = {
         {"crc", "block unframer failure 2 - receive data corruption"},
@@ -188,9 +205,16 @@ TEST_F(TestServer, DemoWorldGreetsAndAnswers) {
     EXPECT_EQ(1, c->connect_calls);
     EXPECT_EQ("", c->connect_failure);
     EXPECT_STREQ("palvent test server", c->stack().peer_name());
-    ASSERT_TRUE(c->run_until([&] { return text.find("The Crossroads") != std::string::npos; }, 5000));
+    ASSERT_TRUE(c->run_until([&] { return text.find("known? ") != std::string::npos; }, 5000));
     EXPECT_NE(std::string::npos, text.find("\x1b[1m\x1b[36m"));
     vesk_client_rpc::text_block cmd;
+    cmd.set_text("Mira\n");
+    ASSERT_EQ(1, c->stack().iface().tx_send_packet("text_block", cmd));
+    ASSERT_TRUE(c->run_until([&] { return text.find("Password: \xff\xfe\x01") != std::string::npos; }, 5000));
+    cmd.set_text("secret\n");
+    ASSERT_EQ(1, c->stack().iface().tx_send_packet("text_block", cmd));
+    ASSERT_TRUE(c->run_until([&] { return text.find("The Crossroads") != std::string::npos; }, 5000));
+    EXPECT_NE(std::string::npos, text.find("\xff\xfd\x01\n\x1b[32mWelcome to Sable Rune, Mira."));
     cmd.set_text("look\n");
     ASSERT_EQ(1, c->stack().iface().tx_send_packet("text_block", cmd));
     ASSERT_TRUE(c->run_until([&] { return text.find("weathered signpost") != std::string::npos; }, 5000));

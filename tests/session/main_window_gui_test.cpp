@@ -1,7 +1,9 @@
 // The main window shell on a real display: menus and marks, the first
 // connect, a typed line reaching the connection, and the exit dialogs.
 #include "session/wx/session_main_display.h"
+#include "panels/wx/vesk_font.h"
 #include "session/wx/vesk_mw.h"
+#include "text/vesk_ansi_palette.h"
 #include "session_fakes.h"
 #include "text/wx/command_line_input.h"
 
@@ -154,6 +156,67 @@ TEST_F(MainWindowTest, PasswordPromptAndLoginEvent) {
     EXPECT_FALSE(input->is_password_mode());
     window->dispatch().process_kv_pair("event", "logoff", 0);
     EXPECT_EQ(window->logic().login_state(), 3);
+}
+
+bool stored_font(const recording_ports &settings, const std::string &kind, int size) {
+    const std::string prefix = kind + ":", suffix = ":" + std::to_string(size);
+    for (const std::string &c : settings.calls)
+        if (c.compare(0, prefix.size(), prefix) == 0 && c.size() > suffix.size() &&
+            c.compare(c.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
+    return false;
+}
+
+TEST_F(MainWindowTest, FontMenuItemsChangeTheFontsAndStoreThem) {
+    vesk_set_text_font_size(9);
+    window->run_menu(67);
+    EXPECT_EQ(vesk_text_font_point_size(), 10);
+    EXPECT_TRUE(stored_font(settings, "text_font", 10));
+    window->run_menu(68);
+    window->run_menu(68);
+    EXPECT_EQ(vesk_text_font_point_size(), 8);
+
+    vesk_set_text_font_size(3);
+    settings.forget();
+    window->run_menu(68);
+    EXPECT_EQ(vesk_text_font_point_size(), 3) << "never below 3";
+    EXPECT_FALSE(stored_font(settings, "text_font", 2));
+    EXPECT_FALSE(stored_font(settings, "text_font", 3));
+
+    window->apply_chosen_font(false, wxFont(wxFontInfo(14).Family(wxFONTFAMILY_TELETYPE)));
+    EXPECT_EQ(vesk_panel_font().GetPointSize(), 14);
+    EXPECT_TRUE(stored_font(settings, "panel_font", 14));
+    window->apply_chosen_font(true, wxFont(wxFontInfo(11).Family(wxFONTFAMILY_TELETYPE)));
+    EXPECT_EQ(vesk_text_font_point_size(), 11);
+    EXPECT_TRUE(stored_font(settings, "text_font", 11));
+}
+
+// What the character configuration applies reaches the main display.
+TEST_F(MainWindowTest, ConfigurationHooksReachTheDisplay) {
+    vesk_main_ansi_display *view = window->main_display()->ansi_window();
+    window->apply_scrollbar(0);
+    EXPECT_FALSE(view->scrollbar_visible());
+    window->apply_scrollbar(1);
+    EXPECT_TRUE(view->scrollbar_visible());
+    window->select_ansi_scheme(2);
+    EXPECT_EQ(ansi_palette_current(), 2);
+    window->select_ansi_scheme(0);
+    EXPECT_EQ(ansi_palette_current(), 0);
+    window->set_text_font(nullptr, 12);
+    EXPECT_EQ(vesk_text_font_point_size(), 12);
+    window->apply_compact_mode(1);
+    EXPECT_EQ(vesk_text_font().option_value, 1);
+    window->apply_compact_mode(0);
+
+    std::string face;
+    int size = 0;
+    window->current_text_font(face, size);
+    EXPECT_EQ(size, 12);
+    EXPECT_EQ(window->font_face_known("No Such Face 4711"), 0);
+    EXPECT_EQ(window->font_face_known(""), 0);
+    if (!face.empty()) {
+        EXPECT_EQ(window->font_face_known(face.c_str()), 1);
+    }
 }
 
 } // namespace

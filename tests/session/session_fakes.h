@@ -115,6 +115,9 @@ class recording_ports : public main_display_port,
         calls.push_back(std::string("set:") + key + "=" + std::to_string(value));
     }
     void save_character_config() override { calls.push_back("save_config"); }
+    void store_font(bool text_font, const char *face, int size) override {
+        calls.push_back(std::string(text_font ? "text_font:" : "panel_font:") + face + ":" + std::to_string(size));
+    }
     // host
     void set_title(const char *t) override { calls.push_back(std::string("title:") + t); }
     void refresh_map_menu() override { calls.push_back("map_menu"); }

@@ -139,7 +139,7 @@ TEST_F(tagged_demo_e2e, password_prompt_login_tags_and_events) {
     EXPECT_TRUE(panels.has("fkey 1 bf1 look"));
     EXPECT_TRUE(panels.has("hint 1 b1t Look around the room"));
     EXPECT_TRUE(panels.has("sound gull.ogg"));
-    EXPECT_EQ(panels.channel_text, "gossip:\ngossip:~HMira gossips: ~gwelcome to the docks!");
+    EXPECT_EQ(panels.channel_text, "gossip:\ngossip:~HMira gossips: ~Gwelcome to the docks!");
     EXPECT_EQ(message_panels.popups, 1);
     EXPECT_EQ(message_panels.terrain_entries, 3);
 

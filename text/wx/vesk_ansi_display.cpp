@@ -77,7 +77,9 @@ void vesk_main_ansi_display::save_logfile(wxWindow *dialog_parent) {
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxScopedCharBuffer utf8 = dialog.GetPath().utf8_str();
+    // The UTF-8 buffer may point into the string: keep the string alive.
+    const wxString path = dialog.GetPath();
+    const wxScopedCharBuffer utf8 = path.utf8_str();
     const log_format format = dialog.GetFilterIndex() == 0 ? log_format_html : log_format_text;
     interp.flush_pending();
     const int result = save_log_file(interp.render_list(), utf8.data(), format, std::time(nullptr));

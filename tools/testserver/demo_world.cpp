@@ -1,32 +1,46 @@
 // The default scenario of the test game server: a tiny world that greets the
-// player in colour, logs them in and answers a few commands.
+// player in colour, asks for a name and a password (with the echo off while
+// the password is typed), logs the character in and feeds every panel, then
+// answers a few commands. In game text a ';' starts a tag, so a literal one
+// is written ";;".
 #include "scenario.h"
 
 const char *const demo_world_scenario = R"SCENARIO(# palvent-testserver demo world
-text "\e[1m\e[36m        ~ Sable Rune ~\e[0m\n\e[0m\e[37mA small demo world served by palvent-testserver.\e[0m\n\n"
+text "\e[1m\e[36m        ~ Sable Rune ~\e[0m\n\e[37mA small demo world served by palvent-testserver.\e[0m\n\nBy what name do you wish to be known? "
+wait "*"
+text "\nPassword: \xff\xfe\x01"
+wait "*"
+text "\xff\xfd\x01\n\e[32mWelcome to Sable Rune, {wait1}.\e[0m\n"
 kvp uuid "00000000-0000-4000-8000-000000000000"
-kvp login "Wanderer"
+kvp login "{wait1}"
 send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
 send skystate outdoors=1 sky_visible=1 cloudy=0 minute_of_day=480 printed_time_of_day_string="8:00 am"
 send iconbar unarmed=1
+send room_terrain_metadata base_colour=0x808080,0x2060c0,0x30a030 spare_colour=0,0,0 dark_colour=0,0,0 light_colour=0,0,0
 kvp areaname "The Crossroads"
 kvp dirs "" 21
 text "\e[1m\e[33mThe Crossroads\e[0m\nDusty roads lead \e[1m\e[32mnorth\e[0m, \e[1m\e[32meast\e[0m and \e[1m\e[32msouth\e[0m.\nType \e[1m\e[37mhelp\e[0m for the commands this world knows.\n"
+text ";sxpp;1250 5000 3 0 0 0 0 0;expp;"
+text ";sgroup;42 50 17 30 80 80 {wait1}\n30 40 0 0 60 60 Mira\n;egroup;"
+text ";sbf1;look;ebf1;;sbf2;score;ebf2;"
+text ";sb1;Look\nlook;eb1;;sb1t;Look around;eb1t;;sb2;Score\nscore;eb2;"
+send popup_window_create name="notes" display_name="Travel Notes" columns=40 lines=8 command="notes"
+send channelsend channel_name="gossip" sent_message="~HMira gossips: ~Gwelcome to the crossroads!"
 
 on "help" text "\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west, fight, flee, quit\n"
 on "look" text "\e[1m\e[33mThe Crossroads\e[0m\nA weathered signpost leans over the meeting of three roads.\n\e[0m\e[36mExits: north east south\e[0m\n"
-on "score" text "You are \e[1m\e[37mWanderer\e[0m, a traveller of no renown.\nHealth \e[1m\e[32m42/50\e[0m  Mana \e[1m\e[34m17/30\e[0m  Moves \e[1m\e[33m80/80\e[0m\n"
+on "score" text "You are \e[1m\e[37m{wait1}\e[0m, a traveller of no renown.\nHealth \e[1m\e[32m42/50\e[0m  Mana \e[1m\e[34m17/30\e[0m  Moves \e[1m\e[33m80/80\e[0m\n"
 on "score" send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
 on "say *" text "\e[0m\e[32mYou say '{args}'\e[0m\n"
-on "say *" send channelsend channel_name="chat" sent_message="~gYou say '{args}'"
+on "say *" send channelsend channel_name="chat" sent_message="~GYou say '{args}'"
 on "n" text "The northern road is washed out. You turn back.\n"
 on "north" text "The northern road is washed out. You turn back.\n"
 on "n" kvp walkfail "" 1
 on "north" kvp walkfail "" 1
 on "e" text "A wall of brambles blocks the way east.\n"
 on "east" text "A wall of brambles blocks the way east.\n"
-on "s" text "The southern road winds off into fog; you think better of it.\n"
-on "south" text "The southern road winds off into fog; you think better of it.\n"
+on "s" text "The southern road winds off into fog;; you think better of it.\n"
+on "south" text "The southern road winds off into fog;; you think better of it.\n"
 on "w" text "There is no road to the west.\n"
 on "west" text "There is no road to the west.\n"
 on "fight" text "\e[1m\e[31mA straw dummy attacks you!\e[0m\n"
@@ -35,7 +49,7 @@ on "fight" send enemyhp enemy_name="a straw dummy" hp_percent=70
 on "flee" text "You back away from the dummy.\n"
 on "flee" kvp ncombat
 on "flee" send enemyhp enemy_name=""
-on "quit" text "\e[1m\e[36mFarewell, Wanderer.\e[0m\n"
+on "quit" text "\e[1m\e[36mFarewell, {wait1}.\e[0m\n"
 on "quit" kvp event "logoff"
 on "quit" close
 on "*" text "Huh? (type \e[1m\e[37mhelp\e[0m)\n"

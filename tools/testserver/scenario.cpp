@@ -91,7 +91,8 @@ bool check_fields(const scenario_statement &st, std::string &error) {
     rpc_message_encoder enc(*st.service);
     for (const auto &f : st.fields) {
         std::string v = f.second;
-        if (v.find("{cmd}") != std::string::npos || v.find("{args}") != std::string::npos)
+        if (v.find("{cmd}") != std::string::npos || v.find("{args}") != std::string::npos ||
+            v.find("{wait") != std::string::npos)
             v = "x";
         if (!enc.set(f.first, v, error))
             return false;

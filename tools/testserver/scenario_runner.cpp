@@ -20,13 +20,22 @@ static std::string args_of(const std::string &command) {
     return start == std::string::npos ? std::string() : command.substr(start);
 }
 
+// {cmd} and {args} stand for the command a rule answers; {wait1}, {wait2}...
+// for the commands that ended the script's waits so far.
+std::string scenario_runner::substitute(const std::string &value, const std::string &command) const {
+    std::string v = replace_all(replace_all(value, "{cmd}", command), "{args}", args_of(command));
+    for (size_t i = 0; i < wait_answers.size() && v.find("{wait") != std::string::npos; i++)
+        v = replace_all(v, "{wait" + std::to_string(i + 1) + "}", wait_answers[i]);
+    return v;
+}
+
 void scenario_runner::run(const scenario_statement &st, const std::string &command) {
     switch (st.what) {
     case scenario_statement::send: {
         rpc_message_encoder enc(*st.service);
         std::string error;
         for (const auto &f : st.fields) {
-            std::string v = replace_all(replace_all(f.second, "{cmd}", command), "{args}", args_of(command));
+            std::string v = substitute(f.second, command);
             if (!enc.set(f.first, v, error))
                 io.log("scenario line " + std::to_string(st.line) + ": " + error);
         }
@@ -63,6 +72,7 @@ void scenario_runner::tick() {
 void scenario_runner::on_command(const std::string &line) {
     if (waiting && glob_match(script.steps[pc - 1].text.c_str(), line.c_str())) {
         waiting = false;
+        wait_answers.push_back(line);
         tick();
         return;
     }

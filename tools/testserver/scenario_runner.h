@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "scenario.h"
 
@@ -33,12 +34,14 @@ class scenario_runner {
 
   private:
     void run(const scenario_statement &st, const std::string &command);
+    std::string substitute(const std::string &value, const std::string &command) const;
 
     const scenario &script;
     scenario_io &io;
     size_t pc = 0;
     bool waiting = false;
     int64_t sleep_until = -1;
+    std::vector<std::string> wait_answers;
 };
 
 // The raw bytes of a deliberately broken frame pair: "crc" (payload checksum
