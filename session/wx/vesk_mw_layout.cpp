@@ -2,10 +2,13 @@
 #include "session/wx/vesk_mw.h"
 
 #include "core/log.h"
+#include "panels/builtin_images.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
 
 void vesk_mw::notify_of_resize(wxSizeEvent &event) {
     event.Skip();
@@ -60,6 +63,8 @@ void vesk_mw::lay_out() {
     input_window->SetSize(r.input.x, r.input.y, r.input.width, r.input.height);
     display->window()->SetSize(r.main_display.x, r.main_display.y, r.main_display.width, r.main_display.height);
     display->follow_bottom();
+    // The logo's corner depends on the layout.
+    Refresh(false);
 }
 
 // Keeps an off-screen copy of the background; it only grows, in steps of
@@ -89,6 +94,26 @@ void vesk_mw::redraw_background(int width, int height) {
     dc.Clear();
 }
 
+namespace {
+
+// The game logo among the built-in images; an invalid bitmap if it cannot
+// be decoded (the site's name is still drawn).
+wxBitmap builtin_logo() {
+    const builtin_image *image = find_builtin_image("logo");
+    if (!image)
+        return wxBitmap();
+    wxMemoryInputStream in(image->png, image->size);
+    wxImage decoded(in, wxBITMAP_TYPE_PNG);
+    if (!decoded.IsOk()) {
+        if (log_level > 0)
+            log_printf("Error in vesk_mw::repaint_handler(), the logo image does not decode.\n");
+        return wxBitmap();
+    }
+    return wxBitmap(decoded);
+}
+
+} // namespace
+
 void vesk_mw::on_paint(wxPaintEvent &) {
     wxPaintDC dc(this);
     if (background.IsOk())
@@ -98,11 +123,9 @@ void vesk_mw::on_paint(wxPaintEvent &) {
     // The logo and the web site's name under it, in the corner the layout
     // leaves free.
     static wxFont name_font(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).Underlined());
-    wxFont logo_font(wxFontInfo(20).Bold().Family(wxFONTFAMILY_ROMAN));
-    wxString logo = "SABLE RUNE";
+    static const wxBitmap logo = builtin_logo();
     wxString site = wxString::FromUTF8(session->identity().web_site.c_str());
-    dc.SetFont(logo_font);
-    wxSize logo_size = dc.GetTextExtent(logo);
+    wxSize logo_size = logo.IsOk() ? logo.GetSize() : wxSize(0, 0);
     dc.SetFont(name_font);
     wxSize site_size = dc.GetTextExtent(site);
     int w = std::max(logo_size.x, site_size.x) + 8;
@@ -112,9 +135,8 @@ void vesk_mw::on_paint(wxPaintEvent &) {
     int x = layout == 0 ? client.x - w - 2 : 2;
     int y = layout == 2 ? 2 : client.y - h - 2;
     logo_rect = wxRect(x, y, w, h);
-    dc.SetTextForeground(wxColour(200, 160, 60));
-    dc.SetFont(logo_font);
-    dc.DrawText(logo, x + (w - logo_size.x) / 2, y + 2);
+    if (logo.IsOk())
+        dc.DrawBitmap(logo, x + (w - logo_size.x) / 2, y + 2, true);
     dc.SetFont(name_font);
     dc.SetTextForeground(*wxWHITE);
     dc.SetTextBackground(*wxBLACK);
