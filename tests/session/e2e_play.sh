@@ -53,6 +53,22 @@ log_in() {
     type_line "$2"
     wait_for "\\[$3\\] RECV text_block \"$2\\\\n\"" 5 || fail "the password did not reach the server"
 }
+# expect_exit: the client ends by itself, with code 0
+expect_exit() {
+    for _ in $(seq 50); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
+    wait "$client"; status=$?
+    client=
+    [ "$status" = 0 ] || fail "exit code $status"
+}
+# quit_and_pass: "//quit" ends the client and the mode has passed
+quit_and_pass() {
+    type_line "//quit"
+    expect_exit
+    cleanup
+    rm -rf "$work"
+    echo "PASS $mode"
+    exit 0
+}
 # save_log FILE: "&Save Logfile" from the File menu, as HTML
 save_log() {
     xdotool windowfocus --sync "$window" 2>/dev/null
@@ -122,14 +138,7 @@ if [ "$mode" = keepalive ]; then
     [ "$(grep -c 'Warning - network lag, unable contact server.  Retrying.' "$work/keepalive.html")" = 2 ] ||
         fail "not two lag warnings: $(cat "$work/keepalive.html")"
     grep -q "Network connection timed out." "$work/keepalive.html" || fail "no time-out message"
-    type_line "//quit"
-    for _ in $(seq 50); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
-    wait "$client"; status=$?
-    client=
-    [ "$status" = 0 ] || fail "exit code $status"
-    cleanup
-    echo "PASS keepalive"
-    exit 0
+    quit_and_pass
 fi
 
 if [ "$mode" = login ]; then
@@ -158,15 +167,7 @@ if [ "$mode" = login ]; then
     grep -q 'hunter2' "$HOME/.config/SableRune/palvent_log.txt" 2>/dev/null && fail "the password was logged"
     save_log "$work/again.html"
     grep -q "HTML log saved to file '$log'." "$work/again.html" || fail "the first save was not reported with its path"
-    type_line "//quit"
-    for _ in $(seq 50); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
-    wait "$client"; status=$?
-    client=
-    [ "$status" = 0 ] || fail "exit code $status"
-    cleanup
-    rm -rf "$work"
-    echo "PASS login"
-    exit 0
+    quit_and_pass
 fi
 
 log_in Wanderer secret 1
@@ -195,12 +196,12 @@ dialog=$(xdotool search --sync --onlyvisible --name '^Logoff Warning$' | head -1
 import -window root "$build/tests/e2e_logoff_warning.png"
 xdotool windowfocus --sync "$dialog" 2>/dev/null
 xdotool key --window "$dialog" alt+e
-for _ in $(seq 50); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
-wait "$client"; status=$?
-client=
-[ "$status" = 0 ] || fail "exit code $status"
-ls "$HOME"/.config/SableRune/char_configs/*.cfg > /dev/null 2>&1 || fail "character configuration not saved"
-xmllint --noout "$HOME/.config/SableRune/sable_rune.cfg" 2>/dev/null || true
+expect_exit
+config_dir=$HOME/.config/SableRune
+[ -s "$config_dir/char_configs/Wanderer.cfg" ] || fail "character configuration not saved"
+xmllint --noout "$config_dir/char_configs/Wanderer.cfg" || fail "character configuration is not well-formed"
+xmllint --noout "$config_dir/sable_rune.cfg" || fail "system configuration is not well-formed"
+grep -q "<curr_config>Wanderer</curr_config>" "$config_dir/sable_rune.cfg" || fail "the session name was not stored"
 cleanup
 rm -rf "$work"
 echo "PASS play"
