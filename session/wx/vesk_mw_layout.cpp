@@ -102,6 +102,10 @@ wxBitmap builtin_logo() {
     const builtin_image *image = find_builtin_image("logo");
     if (!image)
         return wxBitmap();
+    // The boot registers the PNG handler; a window made elsewhere (tests)
+    // may come first.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     wxMemoryInputStream in(image->png, image->size);
     wxImage decoded(in, wxBITMAP_TYPE_PNG);
     if (!decoded.IsOk()) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 
 namespace {
@@ -28,6 +29,8 @@ class gui_environment : public ::testing::Environment {
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv));
         wxTheApp->CallOnInit();
+        // Toolkit errors go to stderr: a message box at exit would wait forever.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
     }
     void TearDown() override { wxEntryCleanup(); }
 };
