@@ -2,7 +2,9 @@
 // player in colour, asks for a name and a password (with the echo off while
 // the password is typed), logs the character in and feeds every panel, then
 // answers a few commands. In game text a ';' starts a tag, so a literal one
-// is written ";;".
+// is written ";;". Answers start on a new line, as the client's echo of a
+// command ends without one, and in the default colour, as channel messages
+// leave theirs in force.
 #include "scenario.h"
 
 const char *const demo_world_scenario = R"SCENARIO(# palvent-testserver demo world
@@ -27,30 +29,31 @@ text ";sb1;Look\nlook;eb1;;sb1t;Look around;eb1t;;sb2;Score\nscore;eb2;"
 send popup_window_create name="notes" display_name="Travel Notes" columns=40 lines=8 command="notes"
 send channelsend channel_name="gossip" sent_message="~HMira gossips: ~Gwelcome to the crossroads!"
 
-on "help" text "\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west, fight, flee, quit\n"
-on "look" text "\e[1m\e[33mThe Crossroads\e[0m\nA weathered signpost leans over the meeting of three roads.\n\e[0m\e[36mExits: north east south\e[0m\n"
-on "score" text "You are \e[1m\e[37m{wait1}\e[0m, a traveller of no renown.\nHealth \e[1m\e[32m42/50\e[0m  Mana \e[1m\e[34m17/30\e[0m  Moves \e[1m\e[33m80/80\e[0m\n"
+on "help" text "\n\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west, fight, flee, quit\n"
+on "look" text "\n\e[1m\e[33mThe Crossroads\e[0m\nA weathered signpost leans over the meeting of three roads.\n\e[0m\e[36mExits: north east south\e[0m\n"
+on "score" text "\n\e[0mYou are \e[1m\e[37m{wait1}\e[0m, a traveller of no renown.\nHealth \e[1m\e[32m42/50\e[0m  Mana \e[1m\e[34m17/30\e[0m  Moves \e[1m\e[33m80/80\e[0m\n"
 on "score" send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
-on "say *" text "\e[0m\e[32mYou say '{args}'\e[0m\n"
+on "say *" text "\n\e[0m\e[32mYou say '{args}'\e[0m\n"
 on "say *" send channelsend channel_name="chat" sent_message="~GYou say '{args}'"
-on "n" text "The northern road is washed out. You turn back.\n"
-on "north" text "The northern road is washed out. You turn back.\n"
+on "n" text "\n\e[0mThe northern road is washed out. You turn back.\n"
+on "north" text "\n\e[0mThe northern road is washed out. You turn back.\n"
 on "n" kvp walkfail "" 1
 on "north" kvp walkfail "" 1
-on "e" text "A wall of brambles blocks the way east.\n"
-on "east" text "A wall of brambles blocks the way east.\n"
-on "s" text "The southern road winds off into fog;; you think better of it.\n"
-on "south" text "The southern road winds off into fog;; you think better of it.\n"
-on "w" text "There is no road to the west.\n"
-on "west" text "There is no road to the west.\n"
-on "fight" text "\e[1m\e[31mA straw dummy attacks you!\e[0m\n"
+on "e" text "\n\e[0mA wall of brambles blocks the way east.\n"
+on "east" text "\n\e[0mA wall of brambles blocks the way east.\n"
+on "s" text "\n\e[0mThe southern road winds off into fog;; you think better of it.\n"
+on "south" text "\n\e[0mThe southern road winds off into fog;; you think better of it.\n"
+on "w" text "\n\e[0mThere is no road to the west.\n"
+on "west" text "\n\e[0mThere is no road to the west.\n"
+on "fight" text "\n\e[1m\e[31mA straw dummy attacks you!\e[0m\n"
 on "fight" kvp combat
 on "fight" send enemyhp enemy_name="a straw dummy" hp_percent=70
-on "flee" text "You back away from the dummy.\n"
+on "flee" text "\n\e[0mYou back away from the dummy.\n"
 on "flee" kvp ncombat
 on "flee" send enemyhp enemy_name=""
-on "quit" text "\e[1m\e[36mFarewell, {wait1}.\e[0m\n"
+on "quit -check" text "\n\e[0mYou may leave safely from here.\n"
+on "quit" text "\n\e[1m\e[36mFarewell, {wait1}.\e[0m\n"
 on "quit" kvp event "logoff"
 on "quit" close
-on "*" text "Huh? (type \e[1m\e[37mhelp\e[0m)\n"
+on "*" text "\n\e[0mHuh? (type \e[1m\e[37mhelp\e[0m)\n"
 )SCENARIO";
