@@ -327,6 +327,13 @@ void vesk_client_system_config::set_uuid(const char *text) {
     if (!text || !*text) {
         notify("Error in vesk_client_system_config::set_uuid(), null/empty string.", NOTIFY_SANITY);
         create_default_uuid();
+    } else if (std::strlen(text) >= static_cast<size_t>(uuid_size)) {
+        // A cut uuid would name another client: keep the one we have.
+        notify(std::string("Error in vesk_client_system_config::set_uuid(), uuid of ") +
+                   std::to_string(std::strlen(text)) + " characters is longer than " +
+                   std::to_string(uuid_size - 1) + ", keeping '" + get_uuid() + "'.",
+               NOTIFY_SANITY);
+        return;
     } else {
         safe_strcpy(uuid, text, uuid_size);
         uuid_time = static_cast<int>(vesk_time_seconds());

@@ -187,6 +187,16 @@ TEST_F(SystemConfig, SetUuidStampsTheTimeAndSaves) {
     ASSERT_EQ(again.load_system_config_file("sable_rune.cfg"), 1);
     EXPECT_STREQ(again.get_uuid(), "server-given");
     EXPECT_EQ(again.uuid_create_time(), c.uuid_create_time());
+
+    // 33 characters fit; a longer one is refused whole, never stored cut.
+    const std::string longest(33, 'u');
+    c.set_uuid(longest.c_str());
+    EXPECT_EQ(c.get_uuid(), longest);
+    c.set_uuid((longest + "X").c_str());
+    EXPECT_EQ(c.get_uuid(), longest);
+    vesk_client_system_config third;
+    ASSERT_EQ(third.load_system_config_file("sable_rune.cfg"), 1);
+    EXPECT_EQ(third.get_uuid(), longest);
 }
 
 TEST_F(SystemConfig, ConnectionSettingsSurviveSaves) {

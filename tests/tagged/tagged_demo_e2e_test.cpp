@@ -123,7 +123,7 @@ TEST_F(tagged_demo_e2e, password_prompt_login_tags_and_events) {
     EXPECT_EQ(window.password_mode, 0);
     EXPECT_EQ(dispatch.current_login_state(), login_state_logged_in);
     EXPECT_EQ(window.config_switches, std::vector<std::string>{"Tester"});
-    EXPECT_EQ(window.uuid, "00000000-0000-4000-8000-0000000000a8");
+    EXPECT_EQ(window.uuid, "SRTAGS-0000-4000-8000-0000000a8");
     std::string shown = main_display.text();
     EXPECT_NE(shown.find("Welcome back, Tester."), std::string::npos);
     EXPECT_EQ(main_display.code_of("Welcome back"), 50);

@@ -13,7 +13,7 @@ wait "*"
 text "\nPassword: \xff\xfe\x01"
 wait "*"
 text "\xff\xfd\x01\n\e[32mWelcome to Sable Rune, {wait1}.\e[0m\n"
-kvp uuid "00000000-0000-4000-8000-000000000000"
+kvp uuid "SRDEMO-0000-4000-8000-000000000"
 kvp login "{wait1}"
 send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
 send skystate outdoors=1 sky_visible=1 cloudy=0 minute_of_day=480 printed_time_of_day_string="8:00 am"
