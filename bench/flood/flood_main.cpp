@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/flood/flood_scenario.h"
 #include "bench/flood/flood_text.h"
 #include "core/log.h"
 #include "core/main_loop.h"
@@ -95,31 +96,6 @@ class quiet_reports : public receive_connect_reports {
     std::string failure;
 };
 
-// One scenario statement per block of game text.
-std::string escape_for_scenario(const char *bytes, size_t length) {
-    std::string out;
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case 27: out += "\\e"; break;
-        default:
-            if (c < 32 || c >= 127) {
-                char hex[8];
-                snprintf(hex, sizeof hex, "\\x%02x", c);
-                out += hex;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out;
-}
-
 int count_stall_lines(const std::string &path) {
     std::ifstream in(path);
     std::string line;
@@ -130,28 +106,6 @@ int count_stall_lines(const std::string &path) {
 }
 
 } // namespace
-
-// Written by a child process, so the client's peak memory is its own.
-int write_flood_scenario(const std::string &path) {
-    pid_t child = fork();
-    if (child < 0)
-        return 0;
-    if (child == 0) {
-        std::string text;
-        build_flood_text(find_flood_corpus(PALVENT_SOURCE_DIR), 20u << 20, text);
-        std::ofstream scenario(path, std::ios::binary);
-        const size_t block = 4000;
-        for (size_t at = 0; at < text.size(); at += block) {
-            size_t n = text.size() - at < block ? text.size() - at : block;
-            scenario << "text \"" << escape_for_scenario(text.data() + at, n) << "\"\n";
-        }
-        scenario.close(); // _exit runs no destructors
-        _exit(scenario.good() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 int main() {
     std::string dir = temp_dir();

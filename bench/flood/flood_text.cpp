@@ -70,10 +70,18 @@ std::string generated_log() {
 } // namespace
 
 std::string find_flood_corpus(const char *source_dir) {
-    for (const char *up : {"/../shared/corpus/arcticmud", "/../../shared/corpus/arcticmud"}) {
-        std::string path = std::string(source_dir) + up;
-        if (is_dir(path))
-            return path;
+    for (const char *up : {"/../shared/corpus", "/../../shared/corpus"}) {
+        const std::string corpus = std::string(source_dir) + up;
+        std::vector<std::string> folders;
+        if (DIR *dir = opendir(corpus.c_str())) {
+            while (dirent *entry = readdir(dir))
+                if (entry->d_name[0] != '.' && is_dir(corpus + "/" + entry->d_name))
+                    folders.push_back(corpus + "/" + entry->d_name);
+            closedir(dir);
+        }
+        // The first folder by name, so every run reads the same logs.
+        if (!folders.empty())
+            return *std::min_element(folders.begin(), folders.end());
     }
     return "";
 }

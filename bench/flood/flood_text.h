@@ -9,8 +9,8 @@
 // shows this.
 extern const char flood_end_marker[];
 
-// The session logs: <source>/../shared/corpus/arcticmud, or one level further
-// up (a worktree). Empty when none is found.
+// The session logs: the first folder of <source>/../shared/corpus, or of the
+// corpus one level further up (a worktree). Empty when none is found.
 std::string find_flood_corpus(const char *source_dir);
 
 // Builds at least target_bytes of coloured text from the logs in corpus_dir

@@ -1,6 +1,7 @@
 // Game text through the ANSI interpreter into the line store with wrapping,
 // headless: throughput, memory per stored line, re-wrap time and a full
 // repaint of a 984 x 728 view.
+#include "bench/flood/flood_text.h"
 #include "game_stream.h"
 #include "text/vesk_ansi_interpreter.h"
 
@@ -133,9 +134,7 @@ void measure(const game_stream &stream, const char *suffix) {
 int main() {
     const long stored_lines = 200000;
     // The corpus sits beside the source tree (or beside the worktrees).
-    std::string corpus = std::string(PALVENT_SOURCE_DIR) + "/../shared/corpus/arcticmud";
-    if (access(corpus.c_str(), R_OK) != 0)
-        corpus = std::string(PALVENT_SOURCE_DIR) + "/../../shared/corpus/arcticmud";
+    const std::string corpus = find_flood_corpus(PALVENT_SOURCE_DIR);
     const game_stream recorded = make_game_stream(corpus, stored_lines);
     std::printf("corpus: %s\n", recorded.from_corpus ? "shared corpus" : "generated (corpus missing)");
     measure(recorded, "");

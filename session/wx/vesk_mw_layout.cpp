@@ -120,6 +120,15 @@ wxBitmap builtin_logo() {
 
 void vesk_mw::on_paint(wxPaintEvent &) {
     wxPaintDC dc(this);
+    // The toolkit paints the window under its children too: the text display
+    // repaints many times a second while text streams in, and covers what it
+    // asks for.
+    wxRegion uncovered = GetUpdateRegion();
+    for (const wxWindow *child : GetChildren())
+        if (child->IsShown() && !child->IsTopLevel())
+            uncovered.Subtract(child->GetRect());
+    if (uncovered.IsEmpty())
+        return;
     if (background.IsOk())
         dc.DrawBitmap(background, 0, 0);
     else if (log_level > 0)

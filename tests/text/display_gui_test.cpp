@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/scrolbar.h>
 
 namespace {
 
@@ -101,6 +102,23 @@ TEST(display_gui, ColouredTextReachesTheScreen) {
         EXPECT_GT(green, 100);
         EXPECT_GT(blue, 20); // bright blue 5050ff
         EXPECT_GT(white_frame, size.GetHeight() / 2); // the frame's outer ring
+
+        // While text streams in, the scroll bar may lag a moment behind, but
+        // it ends up showing every line.
+        wxScrollBar *bar = nullptr;
+        for (wxWindow *child : display->GetChildren())
+            if (auto *b = dynamic_cast<wxScrollBar *>(child))
+                bar = b;
+        ASSERT_NE(bar, nullptr);
+        for (int tick = 0; tick < 20; tick++) {
+            const std::string lines(50, '\n');
+            display->xdisplay_ansi_text(lines.data(), int(lines.size()));
+            display->text_changed();
+            wxTheApp->Yield(true);
+        }
+        settle();
+        EXPECT_EQ(bar->GetRange(), display->model().store().last_line());
+        EXPECT_EQ(bar->GetThumbPosition() + bar->GetThumbSize(), bar->GetRange()) << "at the bottom";
         frame->Destroy();
         settle();
     }

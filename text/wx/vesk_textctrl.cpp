@@ -31,11 +31,13 @@ vesk_textctrl::vesk_textctrl(wxWindow *parent, wxWindowID id, const wxPoint &pos
     scrollbar->Bind(wxEVT_SCROLL_LINEDOWN, &vesk_textctrl::on_scroll, this);
     scrollbar->Bind(wxEVT_SCROLL_PAGEUP, &vesk_textctrl::on_scroll, this);
     scrollbar->Bind(wxEVT_SCROLL_PAGEDOWN, &vesk_textctrl::on_scroll, this);
+    scrollbar_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent &) { apply_scrollbar(); });
     apply_font();
     redraw(true);
 }
 
 vesk_textctrl::~vesk_textctrl() {
+    scrollbar_timer.Stop();
     for (auto &t : timers) {
         app_timer_stop(t.timer);
         app_timer_free(t.timer);
@@ -103,7 +105,27 @@ void vesk_textctrl::text_changed() {
 }
 
 void vesk_textctrl::set_scrollbar(int position, int thumb, int range) {
-    scrollbar->SetScrollbar(position, thumb, std::max(range, thumb), thumb);
+    scrollbar_wanted = {position, thumb, std::max(range, thumb)};
+    if (scrollbar_wanted == scrollbar_shown)
+        return;
+    // A move alone (the player scrolling) shows at once.
+    const bool resized = scrollbar_wanted.range != scrollbar_shown.range || thumb != scrollbar_shown.thumb;
+    if (resized && wxGetLocalTimeMillis() - scrollbar_shown_at < scrollbar_interval_ms) {
+        if (!scrollbar_timer.IsRunning())
+            scrollbar_timer.StartOnce(scrollbar_interval_ms);
+        return;
+    }
+    apply_scrollbar();
+}
+
+void vesk_textctrl::apply_scrollbar() {
+    scrollbar_timer.Stop();
+    if (scrollbar_wanted == scrollbar_shown)
+        return;
+    scrollbar_shown = scrollbar_wanted;
+    scrollbar_shown_at = wxGetLocalTimeMillis();
+    const scrollbar_values &v = scrollbar_shown;
+    scrollbar->SetScrollbar(v.position, v.thumb, v.range, v.thumb);
 }
 
 void vesk_textctrl::set_clipboard_text(const std::string &text) {

@@ -7,6 +7,7 @@
 #include "text/vesk_textctrl_core.h"
 
 #include <wx/scrolbar.h>
+#include <wx/timer.h>
 
 struct vesk_app_timer;
 
@@ -53,6 +54,7 @@ class vesk_textctrl : public vesk_embedded_window, public vesk_textctrl_host {
     bool timer_running(timer_id id) override;
 
     void apply_font();
+    void apply_scrollbar();
     void on_mouse(wxMouseEvent &event);
     void on_capture_lost(wxMouseCaptureLostEvent &event);
     void on_scroll(wxScrollEvent &event);
@@ -63,7 +65,21 @@ class vesk_textctrl : public vesk_embedded_window, public vesk_textctrl_host {
         int id;
         vesk_app_timer *timer;
     };
+    // What the scroll bar should show and what it shows. The toolkit lays the
+    // bar out again on every change, which costs more than drawing the new
+    // text; while text streams in, range changes are shown at most every
+    // scrollbar_interval_ms (the timer shows the last one).
+    struct scrollbar_values {
+        int position = -1, thumb = -1, range = -1;
+        bool operator==(const scrollbar_values &o) const {
+            return position == o.position && thumb == o.thumb && range == o.range;
+        }
+    };
+    static const int scrollbar_interval_ms = 100;
     wxScrollBar *scrollbar;
+    scrollbar_values scrollbar_wanted, scrollbar_shown;
+    wxLongLong scrollbar_shown_at = 0;
+    wxTimer scrollbar_timer;
     timer_slot timers[3];
     bool private_font = false;
 };

@@ -1,0 +1,219 @@
+// The flood into the real client window: palvent-testserver sends 20 MB of
+// coloured game text as text_block packets over loopback TLS to the main
+// window the program itself makes (socket world, RPC socket, packet
+// handlers, tagged text parser, the scrollback window painting on a display).
+// Run it on a display (xvfb-run). Prints the client's CPU per MB from the
+// first to the last line shown and painted, the longest main loop tick and
+// the longest gap between two timer ticks (which also holds the painting).
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "bench/flood/flood_scenario.h"
+#include "bench/flood/flood_text.h"
+#include "config/pconfig.h"
+#include "core/config_directory.h"
+#include "core/log.h"
+#include "core/main_loop.h"
+#include "core/string_buffer.h"
+#include "core/system_config.h"
+#include "net/net_main_loop_hooks.h"
+#include "session/wx/session_boot.h"
+#include "session/wx/session_main_display.h"
+#include "session/wx/vesk_mw.h"
+#include "tests/rpc/rpc_test_support.h"
+#include "tests/rpc/testserver_process.h"
+
+namespace {
+
+double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double system_seconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+double thread_cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double wall_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// What the ticks observe of the flood.
+struct flood_watch {
+    vesk_mw *window = nullptr;
+    size_t lines_before = 0;
+    bool started = false, marker_seen = false, finished = false;
+    double cpu_first = 0, wall_first = 0, cpu_last = 0, wall_last = 0;
+    double thread_first = 0, thread_last = 0, system_first = 0, system_last = 0;
+    double max_tick = 0, max_gap = 0, last_tick_start = 0;
+    size_t lines_shown = 0;
+    double deadline = 0;
+};
+
+flood_watch watch;
+
+bool marker_on_screen(const vesk_line_store &store) {
+    for (int line = store.last_line(); line >= 0 && line > store.last_line() - 4; line--) {
+        const std::string text(store.line_text(line), store.line_length(line));
+        if (text.find(flood_end_marker) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The window's main loop tick, timed. The tick after the one that showed
+// the marker ends the run: by then the last lines have been painted.
+void timed_tick() {
+    const double start = wall_seconds();
+    if (watch.started && !watch.finished)
+        watch.max_gap = std::max(watch.max_gap, start - watch.last_tick_start);
+    watch.last_tick_start = start;
+    server_main_loop_tick();
+    const double tick = wall_seconds() - start;
+    const vesk_line_store &store = watch.window->main_display()->ansi_window()->model().store();
+    if (!watch.started && store.source_count() > watch.lines_before) {
+        watch.started = true;
+        watch.cpu_first = cpu_seconds();
+        watch.thread_first = thread_cpu_seconds();
+        watch.system_first = system_seconds();
+        watch.wall_first = start;
+    }
+    if (watch.started && !watch.finished)
+        watch.max_tick = std::max(watch.max_tick, tick);
+    if (watch.marker_seen && !watch.finished) {
+        watch.finished = true;
+        watch.cpu_last = cpu_seconds();
+        watch.thread_last = thread_cpu_seconds();
+        watch.system_last = system_seconds();
+        watch.wall_last = wall_seconds();
+        watch.lines_shown = store.source_count() - watch.lines_before;
+        wxTheApp->ExitMainLoop();
+    } else if (watch.started && marker_on_screen(store)) {
+        watch.marker_seen = true;
+    }
+    if (wall_seconds() > watch.deadline)
+        wxTheApp->ExitMainLoop();
+}
+
+int count_stall_lines(const std::string &path) {
+    std::ifstream in(path);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        n += line.find("Main loop stall detected") != std::string::npos;
+    return n;
+}
+
+// The client's configuration lives in a fresh HOME for the run.
+bool enter_fresh_config_directory(const std::string &home) {
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("APPDATA");
+    string_buffer reason;
+    if (!vesk_client_cd_to_config_directory("SableRune", reason)) {
+        fprintf(stderr, "flood_window: configuration directory: %s\n", reason.text);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::string dir = temp_dir();
+    const std::string scenario_path = dir + "/flood.txt";
+    size_t text_bytes = 0;
+    if (!write_flood_scenario(scenario_path, &text_bytes)) {
+        fprintf(stderr, "flood_window: cannot write the scenario\n");
+        return 1;
+    }
+    testserver_process server;
+    if (!server.start({"--scenario", scenario_path})) {
+        fprintf(stderr, "flood_window: palvent-testserver did not start\n");
+        return 1;
+    }
+    if (!enter_fresh_config_directory(dir))
+        return 1;
+    open_logfile("palvent_log.txt");
+    vesk_system_config().override_server("127.0.0.1", server.port);
+    register_socket_world_hooks(nullptr);
+    if (!main_loop_init_ssl() || !server_main_startup()) {
+        fprintf(stderr, "flood_window: TLS did not start\n");
+        return 1;
+    }
+
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        fprintf(stderr, "flood_window: no display (run it under xvfb-run)\n");
+        return 1;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxImage::AddHandler(new wxPNGHandler);
+    PConfig::instance().setup_default_config(vesk_system_config().curr_config());
+    watch.deadline = wall_seconds() + 180;
+    watch.window = session_create_main_window(timed_tick);
+    watch.lines_before = watch.window->main_display()->ansi_window()->model().store().source_count();
+    wxTheApp->OnRun();
+
+    // One full repaint of the filled scrollback, client side (the display
+    // server's own work is not counted).
+    wxWindow *view = watch.window->main_display()->ansi_window();
+    const int paints = 50;
+    const double paint_start = cpu_seconds();
+    for (int i = 0; i < paints; i++) {
+        view->Refresh(false);
+        view->Update();
+    }
+    const double paint_ms = (cpu_seconds() - paint_start) * 1000 / paints;
+    const bool complete = watch.finished;
+    watch.window->Destroy();
+    wxEntryCleanup();
+    server.stop();
+    remove(scenario_path.c_str());
+    if (!complete) {
+        fprintf(stderr, "flood_window: the end marker never arrived\n");
+        return 1;
+    }
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const double mb = text_bytes / 1048576.0;
+    const double cpu = watch.cpu_last - watch.cpu_first;
+    const double wall = watch.wall_last - watch.wall_first;
+    close_logfile();
+    printf("flood_text_mb: %.1f MB\n", mb);
+    printf("mb_per_cpu_s: %.1f MB/s\n", mb / (cpu > 0 ? cpu : 1e-9));
+    const double gui_thread = watch.thread_last - watch.thread_first;
+    printf("gui_thread_mb_per_cpu_s: %.1f MB/s\n", mb / (gui_thread > 0 ? gui_thread : 1e-9));
+    printf("cpu_s: %.3f s\n", cpu);
+    printf("system_cpu_s: %.3f s\n", watch.system_last - watch.system_first);
+    printf("lines_per_s: %.0f lines/s\n", watch.lines_shown / (wall > 0 ? wall : 1e-9));
+    printf("peak_rss_mb: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    printf("max_tick_ms: %.1f ms\n", watch.max_tick * 1000);
+    printf("max_tick_gap_ms: %.1f ms\n", watch.max_gap * 1000);
+    printf("paint_ms: %.2f ms\n", paint_ms);
+    printf("stall_lines: %d lines\n", count_stall_lines(dir + "/.config/SableRune/palvent_log.txt"));
+    printf("wall_s: %.2f s\n", wall);
+    return 0;
+}
