@@ -9,6 +9,11 @@ vesk_wx::vesk_wx() : app_timer(this, app_timer_id) {
 }
 
 bool vesk_wx::OnInit() {
+    // Two 20 ms timers wake the toolkit a hundred times a second; after each
+    // wake-up it would send idle and menu-state events to every window and
+    // menu item. Nothing here uses them, so only windows that ask get them.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     requested_period = 0;
     running_period = 0;
     client_boot();
