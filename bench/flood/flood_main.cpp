@@ -6,13 +6,12 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_scenario.h"
 #include "bench/flood/flood_text.h"
 #include "core/log.h"
@@ -29,18 +28,6 @@
 #include "text/vesk_textctrl_core.h"
 
 namespace {
-
-double cpu_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double wall_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
 
 // The display model, timed: the first byte shown starts the clocks, the
 // marker line stops them.
@@ -95,15 +82,6 @@ class quiet_reports : public receive_connect_reports {
     void connect_failed(const char *reason) override { failure = reason; }
     std::string failure;
 };
-
-int count_stall_lines(const std::string &path) {
-    std::ifstream in(path);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line))
-        n += line.find("Main loop stall detected") != std::string::npos;
-    return n;
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_text.h"
 #include "session/receive_dispatch.h"
 #include "session/tagged_ansi_display.h"
@@ -15,18 +16,6 @@
 #include "text/vesk_textctrl_core.h"
 
 namespace {
-
-double cpu_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double wall_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
 
 class counting_display : public tagged_display {
   public:

@@ -6,19 +6,18 @@
 // first to the last line shown and painted, the longest main loop tick and
 // the longest gap between two timer ticks (which also holds the painting).
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_scenario.h"
 #include "bench/flood/flood_text.h"
 #include "config/pconfig.h"
@@ -35,30 +34,6 @@
 #include "tests/rpc/testserver_process.h"
 
 namespace {
-
-double cpu_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double system_seconds() {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
-double thread_cpu_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double wall_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
 
 // What the ticks observe of the flood.
 struct flood_watch {
@@ -97,7 +72,7 @@ void timed_tick() {
         watch.started = true;
         watch.cpu_first = cpu_seconds();
         watch.thread_first = thread_cpu_seconds();
-        watch.system_first = system_seconds();
+        watch.system_first = system_cpu_seconds();
         watch.wall_first = start;
     }
     if (watch.started && !watch.finished)
@@ -106,7 +81,7 @@ void timed_tick() {
         watch.finished = true;
         watch.cpu_last = cpu_seconds();
         watch.thread_last = thread_cpu_seconds();
-        watch.system_last = system_seconds();
+        watch.system_last = system_cpu_seconds();
         watch.wall_last = wall_seconds();
         watch.lines_shown = store.source_count() - watch.lines_before;
         wxTheApp->ExitMainLoop();
@@ -115,15 +90,6 @@ void timed_tick() {
     }
     if (wall_seconds() > watch.deadline)
         wxTheApp->ExitMainLoop();
-}
-
-int count_stall_lines(const std::string &path) {
-    std::ifstream in(path);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line))
-        n += line.find("Main loop stall detected") != std::string::npos;
-    return n;
 }
 
 // The client's configuration lives in a fresh HOME for the run.
