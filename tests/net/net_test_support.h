@@ -3,6 +3,7 @@
 // 127.0.0.1.
 #pragma once
 
+#include "net/peer_trust.h"
 #include "net/vesk_listen_socket.h"
 #include "net/vesk_server_socket_writeable.h"
 
@@ -110,6 +111,21 @@ class NetTest : public ::testing::Test {
     recording_socket *connect_client(int port, int use_ssl);
 
     std::vector<SSL_CTX *> contexts;
+};
+
+// A network test whose sockets check the server's key against a trust
+// store of its own, empty at the start.
+class TrustedNetTest : public NetTest {
+  protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        set_peer_trust_store(&store);
+    }
+    void TearDown() override {
+        NetTest::TearDown();
+        set_peer_trust_store(nullptr);
+    }
+    vesk_memory_trust_store store;
 };
 
 // Sends the library's reports to a temporary log file while it lives.

@@ -10,22 +10,13 @@
 
 namespace {
 
-class PeerTrust : public NetTest {
+class PeerTrust : public TrustedNetTest {
   protected:
-    void SetUp() override {
-        NetTest::SetUp();
-        set_peer_trust_store(&store);
-    }
-    void TearDown() override {
-        NetTest::TearDown();
-        set_peer_trust_store(nullptr);
-    }
     std::string pin_for(int port) {
         std::string hex;
         store.get_pin(("127.0.0.1:" + std::to_string(port)).c_str(), &hex);
         return hex;
     }
-    vesk_memory_trust_store store;
 };
 
 // SHA-256 of the certificate's public key in DER, computed by the openssl tool.

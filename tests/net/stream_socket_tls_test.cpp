@@ -14,18 +14,7 @@
 
 namespace {
 
-class StreamTls : public NetTest, public ::testing::WithParamInterface<const char *> {
-  protected:
-    void SetUp() override {
-        NetTest::SetUp();
-        set_peer_trust_store(&store);
-    }
-    void TearDown() override {
-        NetTest::TearDown();
-        set_peer_trust_store(nullptr);
-    }
-    vesk_memory_trust_store store;
-};
+class StreamTls : public TrustedNetTest, public ::testing::WithParamInterface<const char *> {};
 
 } // namespace
 

@@ -46,18 +46,7 @@ struct silent_listener {
     int fd, port;
 };
 
-class TcpSocket : public NetTest {
-  protected:
-    void SetUp() override {
-        NetTest::SetUp();
-        set_peer_trust_store(&store);
-    }
-    void TearDown() override {
-        NetTest::TearDown();
-        set_peer_trust_store(nullptr);
-    }
-    vesk_memory_trust_store store;
-};
+class TcpSocket : public TrustedNetTest {};
 
 } // namespace
 
