@@ -14,6 +14,7 @@
 #include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_scenario.h"
 #include "bench/flood/flood_text.h"
+#include "bench/flood/quiet_window.h"
 #include "core/log.h"
 #include "core/main_loop.h"
 #include "core/vesk_time.h"
@@ -58,22 +59,6 @@ class timed_display : public tagged_ansi_display {
     double cpu_first = 0, wall_first = 0, cpu_last = 0, wall_last = 0;
     long long bytes_shown = 0, lines = 0;
     std::string tail;
-};
-
-class quiet_window : public tagged_window {
-  public:
-    void system_beep() override {}
-    void set_password_mode(int) override {}
-    void set_title(const char *) override {}
-    void switch_character_config(const char *) override {}
-    void set_history_set(const char *) override {}
-    void set_keep_last_command(int) override {}
-    void refresh_map_menu() override {}
-    void request_layout() override {}
-    void set_uuid(const char *) override {}
-    void config_cmd_process(const char *) override {}
-    tagged_config_view config() const override { return tagged_config_view(); }
-    int sounds_enabled() const override { return 0; }
 };
 
 class quiet_reports : public receive_connect_reports {

@@ -10,6 +10,7 @@
 
 #include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_text.h"
+#include "bench/flood/quiet_window.h"
 #include "session/receive_dispatch.h"
 #include "session/tagged_ansi_display.h"
 #include "text/vesk_ansi_interpreter.h"
@@ -42,22 +43,6 @@ class counting_display : public tagged_display {
     long long shown = 0;
     long long lines = 0;
     int arrived = 0;
-};
-
-class quiet_window : public tagged_window {
-  public:
-    void system_beep() override {}
-    void set_password_mode(int) override {}
-    void set_title(const char *) override {}
-    void switch_character_config(const char *) override {}
-    void set_history_set(const char *) override {}
-    void set_keep_last_command(int) override {}
-    void refresh_map_menu() override {}
-    void request_layout() override {}
-    void set_uuid(const char *) override {}
-    void config_cmd_process(const char *) override {}
-    tagged_config_view config() const override { return tagged_config_view(); }
-    int sounds_enabled() const override { return 0; }
 };
 
 } // namespace
