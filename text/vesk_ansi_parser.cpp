@@ -81,30 +81,41 @@ inline size_t plain_run(const unsigned char *b, size_t i, size_t length, const b
     return i;
 }
 
+// The loop both parsers share: text runs go to the work buffer in one piece;
+// the escape byte starts a code, whose bytes `code` takes until it puts the
+// state back to 1.
+template <class Code>
+void parse_bytes(ansi_parser_state &st, const char *bytes, size_t length, const byte_classes &classes,
+                 unsigned char escape, work_buffer &work, Code code) {
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes);
+    for (size_t i = 0; i < length; i++) {
+        if (st.state != 1) {
+            code(b[i]);
+            continue;
+        }
+        i = plain_run(b, i, length, classes, work);
+        if (i >= length)
+            break;
+        if (classes.of[b[i]] == 1) { // the run ended at a newline: start the next one
+            i--;
+            continue;
+        }
+        if (text_byte(b[i], escape, classes, work)) {
+            st.state = 2;
+            st.bracket = 0;
+            st.value = 0;
+        }
+    }
+    work.hand_over();
+}
+
 } // namespace
 
 void parse_ansi_bytes(ansi_parser_state &st, const char *bytes, size_t length, vesk_ansi_engine &engine) {
     static const byte_classes classes(126);
     work_buffer work(engine);
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes);
-    for (size_t i = 0; i < length; i++) {
-        if (st.state == 1) {
-            i = plain_run(b, i, length, classes, work);
-            if (i >= length)
-                break;
-            if (classes.of[b[i]] == 1) { // the run ended at a newline: start the next one
-                i--;
-                continue;
-            }
-        }
-        const unsigned char c = b[i];
-        if (st.state == 1) {
-            if (text_byte(c, 27, classes, work)) {
-                st.state = 2;
-                st.bracket = 0;
-                st.value = 0;
-            }
-        } else if (st.bracket == 0) {
+    parse_bytes(st, bytes, length, classes, 27, work, [&](unsigned char c) {
+        if (st.bracket == 0) {
             st.state = 1;
             if (c == '[') {
                 st.state = 2;
@@ -125,30 +136,13 @@ void parse_ansi_bytes(ansi_parser_state &st, const char *bytes, size_t length, v
             else
                 engine.unhandled_bracket(c);
         }
-    }
-    work.hand_over();
+    });
 }
 
 void parse_tilde_bytes(ansi_parser_state &st, const char *bytes, size_t length, vesk_ansi_engine &engine) {
     static const byte_classes classes(125);
     work_buffer work(engine);
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes);
-    for (size_t i = 0; i < length; i++) {
-        if (st.state == 1) {
-            i = plain_run(b, i, length, classes, work);
-            if (i >= length)
-                break;
-            if (classes.of[b[i]] == 1) { // the run ended at a newline: start the next one
-                i--;
-                continue;
-            }
-        }
-        const unsigned char c = b[i];
-        if (st.state == 1) {
-            if (text_byte(c, '~', classes, work))
-                st.state = 2;
-            continue;
-        }
+    parse_bytes(st, bytes, length, classes, '~', work, [&](unsigned char c) {
         st.state = 1;
         switch (c) {
         case 'R': case 'G': case 'Y': case 'B': case 'P': case 'C': case 'W': case 'H': case 'F': case 'O':
@@ -163,6 +157,5 @@ void parse_tilde_bytes(ansi_parser_state &st, const char *bytes, size_t length, 
             add_text_byte(c, classes, work);
             break;
         }
-    }
-    work.hand_over();
+    });
 }
