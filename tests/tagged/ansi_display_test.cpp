@@ -7,37 +7,12 @@
 
 #include "session/receive_dispatch.h"
 #include "session/tagged_ansi_display.h"
+#include "tests/tagged/model_display.h"
 #include "tests/tagged/tagged_fakes.h"
 #include "text/vesk_ansi_interpreter.h"
 #include "text/vesk_textctrl_core.h"
 
 namespace {
-
-struct model_display {
-    vesk_textctrl_core control{nullptr};
-    vesk_ansi_interpreter interpreter{&control};
-    tagged_ansi_display target{&interpreter, &control, nullptr};
-
-    std::string text() {
-        interpreter.flush_pending();
-        std::string all;
-        interpreter.render_list().for_each(
-            0, [&](const char *t, size_t n, const vesk_render_list::entry &) { all.append(t, n); });
-        return all;
-    }
-    // Colour code and flags of the run holding `needle`; -1 when absent.
-    int code_of(const std::string &needle, int *flags) {
-        interpreter.flush_pending();
-        int code = -1;
-        interpreter.render_list().for_each(0, [&](const char *t, size_t n, const vesk_render_list::entry &e) {
-            if (code < 0 && std::string(t, n).find(needle) != std::string::npos) {
-                code = e.code;
-                *flags = e.flags;
-            }
-        });
-        return code;
-    }
-};
 
 struct ansi_display_fixture : ::testing::Test {
     model_display main_display;
