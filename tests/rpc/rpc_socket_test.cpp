@@ -55,16 +55,7 @@ class RpcSocket : public ::testing::Test {
         return s;
     }
     // World passes as the main loop tick runs them, until done or timeout.
-    template <class F> bool ticks_until(F done, int timeout_ms = 5000) {
-        int64_t end = vesk_time_ms() + timeout_ms;
-        while (!done() && vesk_time_ms() < end) {
-            read_sockets();
-            process_sockets();
-            write_sockets();
-            sleep_ms(2);
-        }
-        return done();
-    }
+    template <class F> bool ticks_until(F done, int timeout_ms = 5000) { return run_socket_world_until(done, timeout_ms); }
     testserver_process server;
 };
 

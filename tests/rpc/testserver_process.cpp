@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/vesk_time.h"
+#include "net/vesk_server_socket.h"
 
 extern char **environ;
 
@@ -80,3 +81,14 @@ void testserver_process::stop() {
 }
 
 testserver_process::~testserver_process() { stop(); }
+
+bool run_socket_world_until(const std::function<bool()> &done, int timeout_ms) {
+    const int64_t end = vesk_time_ms() + timeout_ms;
+    while (!done() && vesk_time_ms() < end) {
+        read_sockets();
+        process_sockets();
+        write_sockets();
+        sleep_ms(2);
+    }
+    return done();
+}

@@ -2,6 +2,7 @@
 // collects what it prints.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -23,3 +24,7 @@ class testserver_process {
     int out_fd = -1;
     std::string text;
 };
+
+// Runs the client side's socket world passes (as the main loop tick does)
+// until done() or the timeout; returns done().
+bool run_socket_world_until(const std::function<bool()> &done, int timeout_ms);

@@ -70,16 +70,7 @@ struct tagged_demo_e2e : ::testing::Test {
         set_receive_connect_context(nullptr);
         server.stop();
     }
-    template <class F> bool ticks_until(F done, int timeout_ms = 8000) {
-        int64_t end = vesk_time_ms() + timeout_ms;
-        while (!done() && vesk_time_ms() < end) {
-            read_sockets();
-            process_sockets();
-            write_sockets();
-            sleep_ms(2);
-        }
-        return done();
-    }
+    template <class F> bool ticks_until(F done, int timeout_ms = 8000) { return run_socket_world_until(done, timeout_ms); }
     void type(const char *line) {
         vesk_client_rpc::text_block block;
         block.set_text(std::string(line) + "\n");
