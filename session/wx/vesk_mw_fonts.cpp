@@ -40,7 +40,7 @@ void vesk_mw::set_text_font(const char *face, int size) {
         vesk_set_text_font(font_with_face(face, size));
     else
         vesk_set_text_font_size(size);
-    display->ansi_window()->settings.font_size = vesk_text_font_point_size();
+    text_font_applied();
     session->request_relayout();
 }
 
@@ -72,9 +72,20 @@ void vesk_mw::apply_url_hotlinking(int on) {
     apply_display_settings();
 }
 
+// The display keeps its own copy of the text font's size.
+void vesk_mw::text_font_applied() { display->ansi_window()->settings.font_size = vesk_text_font_point_size(); }
+
+void vesk_mw::store_font_in_config(bool text_font) {
+    std::string face;
+    int size = 0;
+    describe(text_font ? vesk_text_font() : vesk_panel_font(), face, size);
+    if (setup.settings)
+        setup.settings->store_font(text_font, face.c_str(), size);
+}
+
 void vesk_mw::apply_display_settings() {
+    text_font_applied();
     vesk_main_ansi_display *view = display->ansi_window();
-    view->settings.font_size = vesk_text_font_point_size();
     view->apply_settings(view->settings);
     view->Refresh(false);
 }
@@ -84,31 +95,22 @@ void vesk_mw::change_text_font_size(int step) {
     if (size < smallest_text_font)
         return;
     vesk_set_text_font_size(size);
-    display->ansi_window()->settings.font_size = size;
+    text_font_applied();
     display->follow_bottom();
-    std::string face;
-    int stored = 0;
-    current_text_font(face, stored);
-    if (setup.settings)
-        setup.settings->store_font(true, face.c_str(), stored);
+    store_font_in_config(true);
 }
 
 void vesk_mw::apply_chosen_font(bool text_font, const wxFont &font) {
     if (!font.IsOk())
         return;
-    std::string face;
-    int size = 0;
     if (text_font) {
         vesk_set_text_font(font);
-        display->ansi_window()->settings.font_size = vesk_text_font_point_size();
+        text_font_applied();
         display->follow_bottom();
-        current_text_font(face, size);
     } else {
         vesk_set_panel_font(font);
-        current_panel_font(face, size);
     }
-    if (setup.settings)
-        setup.settings->store_font(text_font, face.c_str(), size);
+    store_font_in_config(text_font);
     session->request_relayout();
 }
 
