@@ -12,85 +12,7 @@
 set -u
 build=$1
 mode=${2:-play}
-work=$(mktemp -d /tmp/palvent_e2e.XXXXXX)
-export HOME=$work/home
-mkdir -p "$HOME"
-unset XDG_CONFIG_HOME APPDATA USERPROFILE
-server_out=$work/server.txt
-fail() { echo "FAIL: $*"; import -window root "$build/tests/e2e_${mode}_failed.png" 2>/dev/null; echo "--- server"; grep -v "rpc/ping" "$server_out" | tail -30; cleanup; exit 1; }
-cleanup() {
-    if [ -n "${client:-}" ]; then
-        # An open modal dialog can hold up the orderly shutdown.
-        kill "$client" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$client" 2>/dev/null
-    fi
-    [ -n "${server:-}" ] && kill "$server" 2>/dev/null
-    wait 2>/dev/null
-}
-# wait_for PATTERN SECONDS: a line of the server's output
-wait_for() {
-    for _ in $(seq $(($2 * 10))); do
-        grep -q -- "$1" "$server_out" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-count() { grep -c -- "$1" "$server_out"; }
-# type_line TEXT: real key events into the focused command line
-type_line() {
-    xdotool type --delay 20 "$1"
-    xdotool key Return
-}
-# log_in NAME PASSWORD CONNECTION: answers the name and password prompts
-log_in() {
-    wait_for "\\[$3\\] RECV versioninfo" 20 || fail "connection $3 did not authenticate"
-    sleep 0.5
-    type_line "$1"
-    wait_for "\\[$3\\] RECV text_block \"$1\\\\n\"" 5 || fail "the name did not reach the server"
-    # The prompt turns the echo off before the password is typed.
-    sleep 1
-    type_line "$2"
-    wait_for "\\[$3\\] RECV text_block \"$2\\\\n\"" 5 || fail "the password did not reach the server"
-}
-# expect_exit: the client ends by itself, with code 0
-expect_exit() {
-    for _ in $(seq 50); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
-    wait "$client"; status=$?
-    client=
-    [ "$status" = 0 ] || fail "exit code $status"
-}
-# quit_and_pass: "//quit" ends the client and the mode has passed
-quit_and_pass() {
-    type_line "//quit"
-    expect_exit
-    cleanup
-    rm -rf "$work"
-    echo "PASS $mode"
-    exit 0
-}
-# save_log FILE: "&Save Logfile" from the File menu, as HTML
-save_log() {
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key alt+f
-    sleep 0.5
-    xdotool key s
-    local dialog
-    dialog=$(xdotool search --sync --onlyvisible --name '^Save Logfile$' | head -1)
-    [ -n "$dialog" ] || fail "no Save Logfile dialog"
-    sleep 0.5
-    xdotool key ctrl+a
-    xdotool type --delay 10 "$1"
-    # The name field may first take Return for its completion.
-    for _ in 1 2 3; do
-        sleep 0.5
-        xdotool search --onlyvisible --name '^Save Logfile$' > /dev/null || break
-        xdotool key Return
-    done
-    for _ in $(seq 50); do [ -s "$1" ] && break; sleep 0.1; done
-    [ -s "$1" ] || fail "the scrollback was not saved to $1"
-    sleep 0.3
-}
+source "$(dirname "$0")/e2e_lib.sh"
 
 scenario=()
 if [ "$mode" = keepalive ]; then
@@ -111,23 +33,7 @@ kvp login "{wait1}"
 SCENARIO
     scenario=(--scenario "$work/login.txt")
 fi
-"$build/palvent-testserver" --port 0 "${scenario[@]}" > "$server_out" 2>&1 &
-server=$!
-wait_for "LISTENING" 10 || fail "server did not start"
-port=$(awk '/LISTENING/{print $3; exit}' "$server_out")
-
-"$build/palvent" --server "127.0.0.1:$port" > "$work/client.txt" 2>&1 &
-client=$!
-wait_for "RECV versioninfo" 20 || fail "no versioninfo"
-[ "$(count 'RECV versioninfo')" = 1 ] || fail "versioninfo sent more than once"
-uuid=$(grep -o 'client_uuid="[^"]*"' "$server_out" | head -1)
-grep -q "RECV versioninfo client_version=\"1.102-w32-rc2\" $uuid client_protocol=\"palVent\"" "$server_out" ||
-    fail "versioninfo fields"
-[ "$uuid" != 'client_uuid=""' ] || fail "empty uuid"
-window=$(xdotool search --sync --onlyvisible --name '^Sable Rune' | head -1)
-[ -n "$window" ] || fail "no client window"
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.5
+start_world
 
 if [ "$mode" = keepalive ]; then
     # Pings go out about every 30 s and time out after 15 s: the third
