@@ -138,7 +138,25 @@ const char *keypad_walk_command(command_key key) {
     return nullptr;
 }
 
+bool key_repeat_filter::press(command_key key, int code, bool control) {
+    if (key == command_key::modifier)
+        return false;
+    const bool repeated = held && code == held_code && control == held_control;
+    held = true;
+    held_code = code;
+    held_control = control;
+    return repeated;
+}
+
+void key_repeat_filter::release(command_key key, int code) {
+    if (key != command_key::modifier && code == held_code)
+        held = false;
+}
+
 command_key_result command_key_action(const command_key_press &p, const command_line_context &c) {
+    // A modifier on its own neither types nor returns the display to following.
+    if (p.key == command_key::modifier)
+        return make(command_action::type_key);
     // 1. Number pad walking; holding the key moves one room, not many.
     if (c.keypad_walking && !p.control && !p.shift) {
         if (const char *walk = keypad_walk_command(p.key)) {

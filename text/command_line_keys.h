@@ -13,6 +13,7 @@ enum class command_key {
     // number pad with number lock off
     pad_home, pad_up, pad_page_up, pad_left, pad_begin, pad_right,
     pad_end, pad_down, pad_page_down, pad_add, pad_subtract, pad_enter,
+    modifier, // Control, Shift, Alt, Meta and the lock keys on their own
 };
 
 struct command_key_press {
@@ -77,6 +78,26 @@ struct command_key_result {
 };
 
 command_key_result command_key_action(const command_key_press &press, const command_line_context &context);
+
+// Tells a key's auto-repeat from a new press. A press is a repeat only when
+// the same key, with the same Control state, is pressed again while it is
+// held. Modifier keys never count as the held key, so Control followed by a
+// letter is a normal press. Only the release of the held key (or the loss of
+// focus, which swallows releases) ends the hold, so a second key pressed
+// over a held one is a new press and its own repeats are still repeats.
+class key_repeat_filter {
+  public:
+    // `code` identifies the physical key (the same in press and release).
+    bool press(command_key key, int code, bool control);
+    void release(command_key key, int code);
+    void focus_lost() { held = false; }
+    bool key_held() const { return held; }
+
+  private:
+    bool held = false;
+    int held_code = 0;
+    bool held_control = false;
+};
 
 // The walking command of a number pad key, or null for other keys.
 const char *keypad_walk_command(command_key key);

@@ -2,6 +2,7 @@
 // mode, keep-last-command and what Enter, Up and Down do to the edited line.
 #pragma once
 
+#include "text/command_line_keys.h"
 #include "text/history_set.h"
 
 #include <list>
@@ -43,13 +44,8 @@ class command_line_model {
     // "\nRecent Command History:" and the nineteen newest entries, oldest first.
     std::string recent_history_listing() const;
 
-    // Key auto-repeat: a press while a key is held is a repeat.
-    bool key_pressed() {
-        bool repeated = key_held;
-        key_held = true;
-        return repeated;
-    }
-    void key_released() { key_held = false; }
+    // Key auto-repeat: which presses repeat a held key.
+    key_repeat_filter keys;
 
     bool password_mode = false;
     bool keep_last_command = false;
@@ -60,5 +56,4 @@ class command_line_model {
 
     std::list<history_set> sets;   // newest first
     history_set *current_set = nullptr;
-    bool key_held = false;
 };

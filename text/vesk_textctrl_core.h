@@ -76,6 +76,8 @@ class vesk_textctrl_core {
     text_position translate_xy_to_line_and_offset(int x, int y) const;
     std::string selection_text() const;
     void copy_selection_to_clipboard();
+    // Drops the selection (the clipboard keeps what was copied).
+    void clear_selection();
     bool url_clicked_on(int line, int offset);
 
     // Flashes.

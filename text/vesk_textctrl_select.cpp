@@ -57,6 +57,15 @@ void vesk_textctrl_core::copy_selection_to_clipboard() {
         host->set_clipboard_text(selection_text());
 }
 
+void vesk_textctrl_core::clear_selection() {
+    if (!sel_active)
+        return;
+    sel_active = false;
+    full_repaint = true;
+    if (host)
+        host->request_refresh();
+}
+
 bool vesk_textctrl_core::url_clicked_on(int line, int offset) {
     if (!url_linking)
         return false;
@@ -90,6 +99,9 @@ void vesk_textctrl_core::finish_selection_event() {
 
 void vesk_textctrl_core::left_down(int x, int y) {
     autoscroll_speed = 0;
+    // A new press ends whatever a URL click swallowed, even when its
+    // release never arrived.
+    url_click_consumed = false;
     const text_position p = translate_xy_to_line_and_offset(x, y);
     if (url_linking && url_clicked_on(p.line, p.offset)) {
         url_click_consumed = true;
@@ -141,6 +153,7 @@ void vesk_textctrl_core::left_up(int x, int y) {
 void vesk_textctrl_core::capture_lost() {
     if (log_level >= 2)
         log_printf("vesk_textctrl::mouse_capture_lost_handler()\n");
+    url_click_consumed = false;
     if (!capturing)
         return;
     capturing = false;

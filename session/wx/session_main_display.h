@@ -47,6 +47,9 @@ class session_main_display : public main_display_port, public tagged_display {
     bool is_frozen() const { return !view->model().is_following(); }
     void freeze(bool on);
     void scroll_lines(int lines);
+    int half_page() const { return view->model().half_page(); }
+    bool has_selection() const { return view->model().selection_active(); }
+    void clear_selection() { view->model().clear_selection(); }
 
   private:
     vesk_main_ansi_display *view;

@@ -1,8 +1,9 @@
 // The command line's keyboard shortcuts as the main window carries them out:
-// scrolling the main display, sizes, panel switches and the break bytes.
+// the effect comes from the shortcut table (session/shortcut_actions.h); this
+// file only applies it to the window's parts.
 #include "session/wx/vesk_mw.h"
 
-#include "session/menu_ids.h"
+#include "session/shortcut_actions.h"
 #include "session/wx/session_main_display.h"
 
 void vesk_mw::run_command_line(const char *text, bool echo) {
@@ -11,75 +12,46 @@ void vesk_mw::run_command_line(const char *text, bool echo) {
 
 bool vesk_mw::main_display_frozen() { return display->is_frozen(); }
 void vesk_mw::main_display_follow() { display->follow_bottom(); }
-bool vesk_mw::main_display_has_selection() { return false; }
-void vesk_mw::main_display_clear_selection() {}
+bool vesk_mw::main_display_has_selection() { return display->has_selection(); }
+void vesk_mw::main_display_clear_selection() { display->clear_selection(); }
 void vesk_mw::main_display_scroll_lines(int lines) { display->scroll_lines(lines); }
 bool vesk_mw::locking_scrollback() { return setting("locking_scrollback_enable"); }
 int vesk_mw::login_state() { return session->login_state(); }
 
-void vesk_mw::command_line_shortcut(const command_key_result &a) {
-    connection_manager &c = session->connection();
-    switch (a.action) {
-    case command_action::copy_or_break:
-    case command_action::break_line:
-        c.send_command("\x03");
+void vesk_mw::command_line_shortcut(const command_key_result &action) {
+    shortcut_state state;
+    state.channel_window_height = setting(config_key_table[ck_channel_window_height].element);
+    state.input_height = setting(config_key_table[ck_input_height].element);
+    state.group_status_display = setting(config_key_table[ck_group_status_display].element);
+    state.main_half_page = display->half_page();
+    const shortcut_effect e = shortcut_effect_for(action, state);
+    switch (e.kind) {
+    case shortcut_effect_kind::set_setting:
+        if (setup.settings)
+            setup.settings->set_setting(config_key_table[e.key].element, e.value);
+        session->request_relayout();
         break;
-    case command_action::abort_line:
-        c.send_command("\x1a");
+    case shortcut_effect_kind::run_menu:
+        run_menu(e.menu);
         break;
-    case command_action::freeze:
+    case shortcut_effect_kind::scroll_main:
+        display->scroll_lines(e.lines);
+        break;
+    case shortcut_effect_kind::freeze_main:
         display->freeze(true);
         break;
-    case command_action::unfreeze:
+    case shortcut_effect_kind::follow_main:
         display->follow_bottom();
         break;
-    case command_action::scroll_pages:
-        display->scroll_lines(a.amount * 10);
+    case shortcut_effect_kind::send_bytes:
+        session->connection().send_command(e.bytes.c_str());
         break;
-    case command_action::page_down_or_follow:
-        display->scroll_lines(10);
-        break;
-    case command_action::scroll_lines:
-        display->scroll_lines(a.amount);
-        break;
-    case command_action::toggle_automap:
-        run_menu(menu_automap);
-        break;
-    case command_action::toggle_hpbar:
-        toggle_setting("hpbar_enable");
-        break;
-    case command_action::font_bigger:
-        run_menu(menu_bigger_font);
-        break;
-    case command_action::font_smaller:
-        run_menu(menu_smaller_font);
-        break;
-    case command_action::channel_height: {
-        int h = setting("channel_window_height") + a.amount;
-        setup.settings->set_setting("channel_window_height", h > 80 ? 80 : h < 10 ? 10 : h);
-        break;
-    }
-    case command_action::input_height: {
-        int h = setting("input_height") + a.amount;
-        setup.settings->set_setting("input_height", h < 24 ? 24 : h);
+    case shortcut_effect_kind::map_zoom:
+        // The automap is not built yet; its zoom joins here.
         session->request_relayout();
         break;
-    }
-    case command_action::map_zoom_in:
-    case command_action::map_zoom_out:
-        session->request_relayout();
-        break;
-    case command_action::feature_toggle: {
-        static const char *const features[10] = {nullptr, "automap_display", "group_status_display",
-                                                 "hpbar_enable", "enemy_hpbar_enable", "exp_display", nullptr,
-                                                 "fkey_button_display", "popup_display", "mw_scrollbar_enable"};
-        if (a.amount == 1)
-            run_menu(menu_automap);
-        else if (a.amount > 0 && a.amount < 10 && features[a.amount])
-            toggle_setting(features[a.amount]);
-        break;
-    }
-    default:
+    case shortcut_effect_kind::popup:
+    case shortcut_effect_kind::nothing:
         break;
     }
 }

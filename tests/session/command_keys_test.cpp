@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 command_key_press key(command_key k, bool control = false, bool shift = false) {
@@ -142,6 +144,125 @@ TEST(CommandKeys, FunctionKeyAliasesOnlyWhenLoggedIn) {
     EXPECT_EQ(command_key_action(alt, logged_in()).action, command_action::type_key);
     EXPECT_EQ(command_key_action(key(command_key::f5), command_line_context()).action, command_action::type_key)
         << "F5 while not logged in is typed normally";
+}
+
+// Key events as the window delivers them, fed through the repeat filter and
+// the key map: what each press asks for.
+struct key_event {
+    enum kind { press, release, focus_lost } what;
+    command_key key;
+    int character;
+    bool control;
+    command_action expected; // for presses
+    const char *command;     // for walks
+};
+
+const int ctrl_code = 1000; // a physical code for the Control key
+
+void run_key_events(const char *name, const std::vector<key_event> &events) {
+    key_repeat_filter filter;
+    command_line_context c = logged_in();
+    int step = 0;
+    for (const key_event &e : events) {
+        step++;
+        const int code = e.key == command_key::modifier ? ctrl_code : (int)e.key * 256 + e.character;
+        if (e.what == key_event::release) {
+            filter.release(e.key, code);
+            continue;
+        }
+        if (e.what == key_event::focus_lost) {
+            filter.focus_lost();
+            continue;
+        }
+        command_key_press p;
+        p.key = e.key;
+        p.character = e.character;
+        p.control = e.control;
+        p.repeated = filter.press(e.key, code, e.control);
+        command_key_result r = command_key_action(p, c);
+        EXPECT_EQ(r.action, e.expected) << name << ", step " << step;
+        if (e.command) {
+            EXPECT_EQ(r.command, e.command) << name << ", step " << step;
+        }
+        if (e.key == command_key::modifier) {
+            EXPECT_FALSE(r.unfreeze_unless_locking) << name << ": a modifier alone must not unfreeze";
+        }
+    }
+}
+
+TEST(CommandKeys, RepeatsAreOnlyTheSameKeyHeld) {
+    using k = command_key;
+    using a = command_action;
+    const key_event ctrl_down{key_event::press, k::modifier, 0, false, a::type_key, nullptr};
+    const key_event ctrl_up{key_event::release, k::modifier, 0, false, a::type_key, nullptr};
+    struct sequence {
+        const char *name;
+        std::vector<key_event> events;
+    };
+    const sequence sequences[] = {
+        {"Control then a letter is a shortcut, not a repeat",
+         {ctrl_down,
+          {key_event::press, k::other, 'D', true, a::break_line, nullptr},
+          {key_event::release, k::other, 'D', true, a::type_key, nullptr},
+          {key_event::press, k::other, 'K', true, a::kill_line, nullptr},
+          {key_event::release, k::other, 'K', true, a::type_key, nullptr},
+          {key_event::press, k::other, 'C', true, a::copy_or_break, nullptr},
+          {key_event::release, k::other, 'C', true, a::type_key, nullptr},
+          ctrl_up,
+          {key_event::press, k::other, 'L', false, a::type_key, nullptr}}},
+        {"every Control shortcut works on a normal press",
+         {ctrl_down,
+          {key_event::press, k::other, 'Q', true, a::unfreeze, nullptr},
+          {key_event::release, k::other, 'Q', true, a::type_key, nullptr},
+          {key_event::press, k::other, 'S', true, a::freeze, nullptr},
+          {key_event::release, k::other, 'S', true, a::type_key, nullptr},
+          {key_event::press, k::other, 'V', true, a::paste, nullptr},
+          {key_event::release, k::other, 'V', true, a::type_key, nullptr},
+          {key_event::press, k::other, '\\', true, a::abort_line, nullptr},
+          {key_event::release, k::other, '\\', true, a::type_key, nullptr},
+          {key_event::press, k::other, '5', true, a::toggle_popup, nullptr}}},
+        {"a held Control letter repeats into the entry",
+         {ctrl_down,
+          {key_event::press, k::other, 'D', true, a::break_line, nullptr},
+          {key_event::press, k::other, 'D', true, a::type_key, nullptr},
+          {key_event::press, k::other, 'D', true, a::type_key, nullptr}}},
+        {"a held Control+Up keeps paging",
+         {ctrl_down,
+          {key_event::press, k::up, 0, true, a::scroll_pages, nullptr},
+          {key_event::press, k::up, 0, true, a::scroll_pages, nullptr}}},
+        {"overlapping number pad keys each walk once",
+         {{key_event::press, k::pad_up, 0, false, a::walk, "north"},
+          {key_event::press, k::pad_right, 0, false, a::walk, "east"},
+          {key_event::press, k::pad_right, 0, false, a::swallow, nullptr},
+          {key_event::release, k::pad_up, 0, false, a::type_key, nullptr},
+          {key_event::press, k::pad_right, 0, false, a::swallow, nullptr},
+          {key_event::release, k::pad_right, 0, false, a::type_key, nullptr},
+          {key_event::press, k::pad_right, 0, false, a::walk, "east"}}},
+        {"Shift pressed while a pad key is held does not end the hold",
+         {{key_event::press, k::pad_up, 0, false, a::walk, "north"},
+          {key_event::press, k::modifier, 0, false, a::type_key, nullptr},
+          {key_event::release, k::modifier, 0, false, a::type_key, nullptr},
+          {key_event::press, k::pad_up, 0, false, a::swallow, nullptr}}},
+        {"a release lost with the focus does not leave the key held",
+         {{key_event::press, k::pad_down, 0, false, a::walk, "south"},
+          {key_event::focus_lost, k::pad_down, 0, false, a::type_key, nullptr},
+          {key_event::press, k::pad_down, 0, false, a::walk, "south"}}},
+        {"the same key with another Control state is a new press",
+         {{key_event::press, k::other, 'D', false, a::type_key, nullptr},
+          ctrl_down,
+          {key_event::press, k::other, 'D', true, a::break_line, nullptr}}},
+    };
+    for (const sequence &s : sequences)
+        run_key_events(s.name, s.events);
+}
+
+TEST(CommandKeys, ModifierAloneNeitherTypesNorUnfreezes) {
+    command_key_press p;
+    p.key = command_key::modifier;
+    p.control = true;
+    command_key_result r = command_key_action(p, logged_in());
+    EXPECT_EQ(r.action, command_action::type_key);
+    EXPECT_FALSE(r.unfreeze_unless_locking);
 }
 
 TEST(CommandKeys, EscapeAndOrdinaryKeys) {

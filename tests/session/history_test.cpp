@@ -153,12 +153,4 @@ TEST(History, RecentListingShowsNineteenNewestOldestFirst) {
     EXPECT_EQ(listing.find("c6\n"), std::string::npos);
 }
 
-TEST(History, KeyRepeatIsAPressWhileHeld) {
-    command_line_model m;
-    EXPECT_FALSE(m.key_pressed());
-    EXPECT_TRUE(m.key_pressed());
-    m.key_released();
-    EXPECT_FALSE(m.key_pressed());
-}
-
 } // namespace

@@ -150,6 +150,37 @@ TEST_F(textctrl, ClickingAUrlOpensItAndSelectsIt) {
     EXPECT_EQ(1u, host.urls.size());
 }
 
+TEST_F(textctrl, AUrlClickWhoseReleaseIsLostDoesNotBlockTheNextSelection) {
+    // How the URL click's release went missing: never delivered, or the
+    // capture was taken away.
+    const char *const endings[] = {"no release", "capture lost"};
+    for (const char *ending : endings) {
+        control_fixture f(40);
+        f.ctrl.add_text("see http://x.org/a now\nplain words here\n");
+        f.ctrl.left_down(6 * 7 + 1, 100); // line 0: on the URL
+        ASSERT_EQ(1u, f.host.urls.size()) << ending;
+        if (std::string(ending) == "capture lost")
+            f.ctrl.capture_lost();
+        f.host.clipboard.clear();
+        f.ctrl.left_down(1, 115); // line 1, offset 0
+        f.ctrl.motion(4 * 7 + 1, 115, true);
+        EXPECT_TRUE(f.ctrl.selection_active()) << ending;
+        EXPECT_EQ("plain", f.host.clipboard) << ending;
+    }
+}
+
+TEST_F(textctrl, ClearingTheSelectionKeepsTheClipboard) {
+    ctrl.add_text("one two three\n");
+    ctrl.left_down(1, 115);
+    ctrl.left_up(2 * 7 + 1, 115);
+    ASSERT_TRUE(ctrl.selection_active());
+    host.refreshes = 0;
+    ctrl.clear_selection();
+    EXPECT_FALSE(ctrl.selection_active());
+    EXPECT_EQ("one", host.clipboard);
+    EXPECT_GT(host.refreshes, 0) << "the selection's background must be repainted away";
+}
+
 TEST_F(textctrl, PaintingDrawsTheNewestLineOnTheBottomInItsColour) {
     vesk_bitmap surface(140, 140);
     ctrl.set_colours(vesk_rgb(255, 0, 0), vesk_rgb(0, 0, 40));

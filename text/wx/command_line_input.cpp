@@ -32,9 +32,21 @@ const key_map_entry key_map[] = {
     {WXK_NUMPAD_DOWN, command_key::pad_down}, {WXK_NUMPAD_PAGEDOWN, command_key::pad_page_down},
     {WXK_NUMPAD_ADD, command_key::pad_add}, {WXK_NUMPAD_SUBTRACT, command_key::pad_subtract},
     {WXK_NUMPAD_ENTER, command_key::pad_enter},
+    {WXK_CONTROL, command_key::modifier},
+    {WXK_SHIFT, command_key::modifier}, {WXK_ALT, command_key::modifier}, {WXK_MENU, command_key::modifier},
+    {WXK_WINDOWS_LEFT, command_key::modifier}, {WXK_WINDOWS_RIGHT, command_key::modifier},
+    {WXK_WINDOWS_MENU, command_key::modifier}, {WXK_CAPITAL, command_key::modifier},
+    {WXK_NUMLOCK, command_key::modifier}, {WXK_SCROLL, command_key::modifier},
 };
 
 size_t utf8_length(const wxString &s) { return s.utf8_str().length(); }
+
+// The physical key: the same in the press and the release, whatever the
+// modifiers did in between (the toolkit's hardware code where it has one).
+int physical_key(const wxKeyEvent &event) {
+    const int hardware = (int)event.GetRawKeyFlags();
+    return hardware ? hardware : event.GetKeyCode();
+}
 
 } // namespace
 
@@ -67,6 +79,11 @@ vesk_command_line_input::vesk_command_line_input(wxWindow *parent, const wxStrin
     Bind(wxEVT_KEY_UP, &vesk_command_line_input::key_up, this);
     Bind(wxEVT_TEXT_PASTE, &vesk_command_line_input::paste_event, this);
     Bind(wxEVT_MOUSEWHEEL, &vesk_command_line_input::wheel_event, this);
+    // Releases that happen while another window has the focus never arrive.
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent &event) {
+        model.keys.focus_lost();
+        event.Skip();
+    });
     // Up offers "connect" before anything was typed.
     model.switch_history("disconnected");
     model.current().insert_newest("connect");
@@ -184,13 +201,13 @@ void vesk_command_line_input::wheel_event(wxMouseEvent &event) {
 }
 
 void vesk_command_line_input::key_up(wxKeyEvent &event) {
-    model.key_released();
+    model.keys.release(command_key_from_event(event, false).key, physical_key(event));
     event.Skip();
 }
 
 void vesk_command_line_input::key_down(wxKeyEvent &event) {
-    bool repeated = model.key_pressed();
-    command_key_press press = command_key_from_event(event, repeated);
+    command_key_press press = command_key_from_event(event, false);
+    press.repeated = model.keys.press(press.key, physical_key(event), press.control);
     command_line_state s = read_state();
     long from = 0, to = 0;
     GetSelection(&from, &to);

@@ -19,6 +19,9 @@ vesk_textctrl::vesk_textctrl(wxWindow *parent, wxWindowID id, const wxPoint &pos
         timers[i].timer->callback = &vesk_textctrl::timer_callback;
     }
     Bind(wxEVT_LEFT_DOWN, &vesk_textctrl::on_mouse, this);
+    // The toolkit reports the second press of a quick double click only as a
+    // double click: it starts a selection like any press.
+    Bind(wxEVT_LEFT_DCLICK, &vesk_textctrl::on_mouse, this);
     Bind(wxEVT_LEFT_UP, &vesk_textctrl::on_mouse, this);
     Bind(wxEVT_MOTION, &vesk_textctrl::on_mouse, this);
     Bind(wxEVT_RIGHT_DOWN, &vesk_textctrl::on_mouse, this);
@@ -158,7 +161,7 @@ void vesk_textctrl::timer_callback(void *user_data, vesk_app_timer *) {
 void vesk_textctrl::on_mouse(wxMouseEvent &event) {
     const int x = event.GetX(), y = event.GetY();
     const wxEventType type = event.GetEventType();
-    if (type == wxEVT_LEFT_DOWN)
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK)
         core.left_down(x, y);
     else if (type == wxEVT_LEFT_UP)
         core.left_up(x, y);
