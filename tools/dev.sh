@@ -13,7 +13,7 @@ packages=(
   libwxgtk3.2-dev libcairo2-dev libprotobuf-dev protobuf-compiler libssl-dev openssl
   portaudio19-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev googletest
-  xvfb xauth x11-apps x11-utils xdotool fonts-dejavu-core
+  xvfb xauth x11-apps x11-utils xdotool xclip fonts-dejavu-core
   tidy libxml2-utils sox vorbis-tools ncurses-bin imagemagick
   clang libclang-rt-14-dev
 )
