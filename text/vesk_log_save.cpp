@@ -2,6 +2,7 @@
 #include "text/vesk_log_save.h"
 
 #include "core/log.h"
+#include "text/display_text.h"
 #include "text/vesk_ansi_palette.h"
 
 #include <cerrno>
@@ -9,10 +10,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// Both logs are UTF-8, the display's text is ASCII (text/display_text.h).
 int write_text_log(const vesk_render_list &list, FILE *out) {
     int ok = 1;
     list.for_each(0, [&](const char *text, size_t length, const vesk_render_list::entry &) {
-        if (ok && std::fwrite(text, 1, length, out) != length)
+        const std::string utf8 = display_text_to_utf8(text, length);
+        if (ok && std::fwrite(utf8.data(), 1, utf8.size(), out) != utf8.size())
             ok = 0;
     });
     return ok;
@@ -21,7 +24,9 @@ int write_text_log(const vesk_render_list &list, FILE *out) {
 namespace {
 
 // Writes text with <, > and & as entities; runs without them in one write.
-bool write_escaped(FILE *out, const char *text, size_t length) {
+bool write_escaped(FILE *out, const std::string &utf8) {
+    const char *text = utf8.data();
+    const size_t length = utf8.size();
     size_t from = 0;
     for (size_t i = 0; i < length; i++) {
         const char *entity = text[i] == '<' ? "&lt;" : text[i] == '>' ? "&gt;" : text[i] == '&' ? "&amp;" : nullptr;
@@ -61,7 +66,7 @@ int write_html_log(const vesk_render_list &list, FILE *out, time_t now) {
     bool ok = write_html_head(out, now);
     list.for_each(0, [&](const char *text, size_t length, const vesk_render_list::entry &e) {
         ok = ok && std::fprintf(out, "<span class=\"%s\">", ansi_html_class(e.flags, e.code)) > 0 &&
-             write_escaped(out, text, length) && std::fputs("</span>", out) >= 0;
+             write_escaped(out, display_text_to_utf8(text, length)) && std::fputs("</span>", out) >= 0;
     });
     return ok && std::fputs("\n</tt></pre></body>\n</html>\n", out) >= 0;
 }

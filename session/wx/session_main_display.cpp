@@ -16,9 +16,11 @@ void session_main_display::display_tilde_text(const char *bytes, int length) {
         view->display_tilde_text(bytes, length);
 }
 
+// The client's own messages are UTF-8 (file names, texts from the server's
+// string fields); the display keeps its one 8-bit encoding.
 void session_main_display::print(const char *text) {
     if (text)
-        view->print_text(text);
+        view->print_client_text(text);
 }
 
 // The client's own messages: bold yellow or bold white, back to normal after.

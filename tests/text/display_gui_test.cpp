@@ -1,5 +1,7 @@
 // One real window on a (virtual) X display: coloured game text must appear
 // on the screen in its colours, read back from the X server with xwd.
+#include "text/clipboard_policy.h"
+#include "text/wx/command_line_input.h"
 #include "text/wx/vesk_ansi_display.h"
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/scrolbar.h>
@@ -63,13 +66,22 @@ void settle() {
     }
 }
 
+// The toolkit starts once for all tests of this program.
+class wx_environment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        int argc = 1;
+        char name[] = "display_gui_test";
+        char *argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxTheApp->CallOnInit();
+    }
+    void TearDown() override { wxEntryCleanup(); }
+};
+::testing::Environment *const wx_env = ::testing::AddGlobalTestEnvironment(new wx_environment);
+
 TEST(display_gui, ColouredTextReachesTheScreen) {
-    int argc = 1;
-    char name[] = "display_gui_test";
-    char *argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp());
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
     {
         wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "display test", wxPoint(20, 20), wxSize(500, 300));
         auto *display = new vesk_main_ansi_display(frame, wxID_ANY, wxDefaultPosition, wxSize(500, 300));
@@ -122,7 +134,65 @@ TEST(display_gui, ColouredTextReachesTheScreen) {
         frame->Destroy();
         settle();
     }
-    wxEntryCleanup();
+}
+
+// Selects a whole screen line of the display with the mouse model.
+void select_line(vesk_textctrl_core &model, int line) {
+    const int h = model.get_line_height();
+    const int rows_below = model.view_line() - line;
+    const int y_bottom_row = 200 - 2 - h / 2; // the display is 200 high, its frame 2 wide
+    const int y = y_bottom_row - rows_below * h;
+    model.left_down(3, y);
+    model.left_up(400, y);
+}
+
+TEST(display_gui, CopyGivesTheCharactersOfGameAndClientText) {
+    wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "copy test", wxPoint(20, 20), wxSize(500, 200));
+    auto *display = new vesk_main_ansi_display(frame, wxID_ANY, wxDefaultPosition, wxSize(500, 200));
+    frame->SetClientSize(500, 200);
+    display->SetSize(0, 0, 500, 200);
+    frame->Show();
+    settle();
+    // Game text bytes from 128 are shown as "." and copied as shown.
+    const std::string game = "caf\xE9 costs \x80" "5\n";
+    display->xdisplay_ansi_text(game.data(), int(game.size()));
+    display->text_changed();
+    settle();
+    vesk_textctrl_core &model = display->model();
+    select_line(model, model.last_line() - 1);
+    ASSERT_TRUE(model.selection_active());
+    wxString copied;
+    ASSERT_EQ(get_clipboard_data(copied), 1);
+    EXPECT_EQ(std::string(copied.utf8_str()), "caf. costs .5");
+    // The client's messages (here the log save's, with a UTF-8 file name)
+    // are transliterated like everything the client sends.
+    display->print_client_text("saved to caf\xC3\xA9.html\n");
+    display->text_changed();
+    settle();
+    select_line(model, model.last_line() - 1);
+    ASSERT_EQ(get_clipboard_data(copied), 1);
+    EXPECT_EQ(std::string(copied.utf8_str()), "saved to cafe.html");
+    frame->Destroy();
+    settle();
+}
+
+TEST(display_gui, PasteGoesThroughTheClipboardHelperAndItsLimit) {
+    wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "paste test", wxPoint(20, 20), wxSize(500, 100));
+    auto *line = new vesk_command_line_input(frame, "paste test input");
+    frame->Show();
+    settle();
+    // Another program's clipboard may hold more than the helpers move.
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(wxString(wxUniChar('a'), clipboard_text_limit + 1000)));
+    wxTheClipboard->Close();
+    line->manual_clipboard_paste();
+    EXPECT_EQ(line->GetValue().length(), clipboard_text_limit);
+    ASSERT_EQ(set_clipboard_data(wxString::FromUTF8("say caf\xC3\xA9")), 1);
+    line->Clear();
+    line->manual_clipboard_paste();
+    EXPECT_EQ(std::string(line->GetValue().utf8_str()), "say caf\xC3\xA9");
+    frame->Destroy();
+    settle();
 }
 
 } // namespace

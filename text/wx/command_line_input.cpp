@@ -5,7 +5,7 @@
 #include "core/client_text.h"
 #include "core/log.h"
 
-#include <wx/clipbrd.h>
+#include "text/wx/vesk_textctrl.h"
 
 #include <vector>
 
@@ -169,15 +169,7 @@ void vesk_command_line_input::manual_clipboard_paste() {
     if (log_level > 1)
         log_printf("vesk_command_line_input::manual_clipboard_paste()\n");
     wxString text;
-    if (wxTheClipboard->Open()) {
-        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)) {
-            wxTextDataObject data;
-            if (wxTheClipboard->GetData(data))
-                text = data.GetText();
-        }
-        wxTheClipboard->Close();
-    }
-    if (!text.empty())
+    if (get_clipboard_data(text) && !text.empty())
         WriteText(text); // replaces the selection, or inserts at the cursor
 }
 

@@ -2,18 +2,25 @@
 #include "text/wx/vesk_ansi_display.h"
 
 #include "core/log.h"
+#include "text/display_text.h"
 #include "text/vesk_ansi_palette.h"
 #include "text/vesk_url_detect.h"
 
 #include "core/http_fork.h"
 #include "panels/wx/vesk_font.h"
 
+#include <cstring>
 #include <ctime>
 #include <wx/filedlg.h>
 
 vesk_ansi_display::vesk_ansi_display(wxWindow *parent, wxWindowID id, const wxPoint &pos, const wxSize &size)
     : vesk_textctrl(parent, id, pos, size) {
     core.set_frame(true, false);
+}
+
+void vesk_ansi_display::print_client_text(const char *utf8) {
+    if (utf8)
+        print_text(display_text_from_utf8(utf8, std::strlen(utf8)).c_str());
 }
 
 void vesk_ansi_display::resume_updates() {
@@ -84,7 +91,7 @@ void vesk_main_ansi_display::save_logfile(wxWindow *dialog_parent) {
     interp.flush_pending();
     const int result = save_log_file(interp.render_list(), utf8.data(), format, std::time(nullptr));
     follow_bottom();
-    print_text(log_save_message(utf8.data(), format, result != -1, result == 1).c_str());
+    print_client_text(log_save_message(utf8.data(), format, result != -1, result == 1).c_str());
     text_changed();
 }
 

@@ -17,6 +17,8 @@ class vesk_ansi_display : public vesk_textctrl {
     void xdisplay_ansi_text(const char *bytes, int length) { interp.xdisplay_ansi_text(bytes, size_t(length)); }
     void display_tilde_text(const char *bytes, int length) { interp.display_tilde_text(bytes, size_t(length)); }
     void print_text(const char *text) { interp.print_text(text); }
+    // The client's own messages, UTF-8: transliterated into the display's text.
+    void print_client_text(const char *utf8);
     void process_ansi_m_code(int value) { interp.process_ansi_m_code(value); }
     void set_ansi_colour(int attribute, int colour) { interp.set_ansi_colour(attribute, colour); }
     void reset_colour() { interp.reset_colour(); }

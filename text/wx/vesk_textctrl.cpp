@@ -4,6 +4,8 @@
 #include "core/app_timer.h"
 #include "core/log.h"
 #include "panels/wx/vesk_font.h"
+#include "text/clipboard_policy.h"
+#include "text/display_text.h"
 
 #include <wx/clipbrd.h>
 #include <wx/utils.h>
@@ -132,7 +134,7 @@ void vesk_textctrl::apply_scrollbar() {
 }
 
 void vesk_textctrl::set_clipboard_text(const std::string &text) {
-    set_clipboard_data(wxString::From8BitData(text.data(), text.size()));
+    set_clipboard_data(wxString::FromUTF8(display_text_to_utf8(text)));
 }
 
 void vesk_textctrl::capture_mouse(bool on) {
@@ -181,15 +183,9 @@ void vesk_textctrl::on_scroll(wxScrollEvent &event) { core.scrollbar_moved(event
 
 namespace {
 
-// The clipboard may be held by another program for a moment: try for up
-// to three seconds.
+// The clipboard may be held by another program for a moment.
 bool open_clipboard() {
-    for (int attempt = 0; attempt < 300; attempt++) {
-        if (wxTheClipboard->Open())
-            return true;
-        wxMilliSleep(10);
-    }
-    return false;
+    return open_clipboard_with_retries([] { return wxTheClipboard->Open(); }, [](int ms) { wxMilliSleep(ms); });
 }
 
 } // namespace
@@ -199,7 +195,7 @@ int set_clipboard_data(const wxString &text) {
         log_printf("Error in set_clipboard_data(), unable to open clipboard.\n");
         return 0;
     }
-    wxTheClipboard->SetData(new wxTextDataObject(text.Left(500000)));
+    wxTheClipboard->SetData(new wxTextDataObject(text.Left(clipboard_text_limit)));
     wxTheClipboard->Close();
     return 1;
 }
@@ -213,7 +209,7 @@ int get_clipboard_data(wxString &out) {
     if (wxTheClipboard->IsSupported(wxDF_TEXT) || wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
         wxTextDataObject data;
         if (wxTheClipboard->GetData(data)) {
-            out = data.GetText().Left(500000);
+            out = data.GetText().Left(clipboard_text_limit);
             ok = 1;
         }
     }
