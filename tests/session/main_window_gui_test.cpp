@@ -222,4 +222,48 @@ TEST_F(MainWindowTest, ConfigurationHooksReachTheDisplay) {
     }
 }
 
+// The client's own messages are UTF-8; the display shows and saves them as
+// the client's ASCII text.
+TEST_F(MainWindowTest, ClientMessagesAreStoredAsTheyAreShown) {
+    window->main_display()->print("\nSaved to /tmp/caf\xC3\xA9 \xE2\x80\x9Cnew\xE2\x80\x9D.html\n");
+    window->main_display()->flush();
+    EXPECT_NE(window->main_display()->shown_text().find("Saved to /tmp/cafe \"new\".html\n"), std::string::npos)
+        << window->main_display()->shown_text();
+}
+
+// The window carries out what the shortcut table says.
+TEST_F(MainWindowTest, ShortcutsScrollByHalfPagesAndClampSizes) {
+    session_main_display *display = window->main_display();
+    for (int i = 0; i < 300; i++)
+        display->print("line\n");
+    display->flush();
+    vesk_textctrl_core &model = display->ansi_window()->model();
+    const int last = model.last_line(), half = model.half_page();
+    ASSERT_GT(half, 1);
+    command_key_result page_up;
+    page_up.action = command_action::scroll_pages;
+    page_up.amount = -1;
+    window->command_line_shortcut(page_up);
+    EXPECT_EQ(model.view_line(), last - half);
+    EXPECT_TRUE(display->is_frozen());
+    command_key_result page_down;
+    page_down.action = command_action::page_down_or_follow;
+    window->command_line_shortcut(page_down);
+    EXPECT_FALSE(display->is_frozen()) << "Page Down at the bottom follows again";
+
+    settings.settings["channel_window_height"] = 78;
+    command_key_result taller;
+    taller.action = command_action::channel_height;
+    taller.amount = 5;
+    window->command_line_shortcut(taller);
+    EXPECT_EQ(settings.settings["channel_window_height"], 80);
+
+    // A selection in the main display is what Control+C and Escape clear.
+    model.left_down(5, 100);
+    model.left_up(200, 100);
+    EXPECT_TRUE(window->main_display_has_selection());
+    window->main_display_clear_selection();
+    EXPECT_FALSE(model.selection_active());
+}
+
 } // namespace
