@@ -193,3 +193,42 @@ command_key_result command_key_action(const command_key_press &p, const command_
         return make(command_action::history_down);
     return shortcut(p, c);
 }
+
+unsigned command_editor_steps(const command_key_result &a, const command_editor_state &s) {
+    const unsigned follow_if_frozen = s.main_frozen ? editor_follow_main : 0u;
+    switch (a.action) {
+    case command_action::walk:
+        return follow_if_frozen | editor_run_with_echo | editor_consumed;
+    case command_action::fkey_alias:
+        return editor_run_without_echo | editor_follow_main | editor_consumed;
+    case command_action::kill_line:
+        return editor_clear_line | editor_consumed;
+    case command_action::paste:
+        return editor_paste | editor_consumed;
+    case command_action::copy_or_break:
+        // Copy the line's selection; else drop the main display's selection;
+        // only with neither is it a break.
+        if (s.line_has_selection)
+            return editor_copy_line_selection | editor_consumed;
+        return editor_clear_line | (s.main_has_selection ? editor_clear_main_selection : editor_window_shortcut) |
+               editor_consumed;
+    case command_action::break_line:
+    case command_action::abort_line:
+        return editor_clear_line | editor_window_shortcut | editor_consumed;
+    case command_action::escape:
+        if (s.main_frozen)
+            return editor_follow_main | editor_consumed;
+        return editor_clear_line | editor_clear_main_selection | editor_window_shortcut | editor_consumed;
+    case command_action::type_key:
+        return a.unfreeze_unless_locking && !s.locking_scrollback ? follow_if_frozen : 0u;
+    case command_action::swallow:
+    case command_action::kept_to_start:
+    case command_action::kept_history_back:
+    case command_action::submit:
+    case command_action::history_up:
+    case command_action::history_down:
+        return 0;
+    default:
+        return editor_window_shortcut | editor_consumed;
+    }
+}

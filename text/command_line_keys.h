@@ -79,6 +79,29 @@ struct command_key_result {
 
 command_key_result command_key_action(const command_key_press &press, const command_line_context &context);
 
+// What the game editor does for an action beyond the line's own keys, given
+// the state around the line. The steps run in the order of their bits.
+struct command_editor_state {
+    bool line_has_selection = false;
+    bool main_frozen = false;
+    bool main_has_selection = false;
+    bool locking_scrollback = false;
+};
+
+enum command_editor_step : unsigned {
+    editor_copy_line_selection = 1u << 0, // copy it, drop it, cursor back
+    editor_clear_line = 1u << 1,
+    editor_follow_main = 1u << 2,         // the main display follows its bottom
+    editor_clear_main_selection = 1u << 3,
+    editor_run_with_echo = 1u << 4,       // the action's command
+    editor_run_without_echo = 1u << 5,
+    editor_paste = 1u << 6,
+    editor_window_shortcut = 1u << 7,     // the window carries the action out
+    editor_consumed = 1u << 8,            // the entry does not see the key
+};
+
+unsigned command_editor_steps(const command_key_result &action, const command_editor_state &state);
+
 // Tells a key's auto-repeat from a new press. A press is a repeat only when
 // the same key, with the same Control state, is pressed again while it is
 // held. Modifier keys never count as the held key, so Control followed by a

@@ -272,4 +272,51 @@ TEST(CommandKeys, EscapeAndOrdinaryKeys) {
     EXPECT_TRUE(r.unfreeze_unless_locking);
 }
 
+TEST(CommandKeys, EditorStepsTable) {
+    using a = command_action;
+    struct row {
+        const char *name;
+        a action;
+        bool unfreeze, line_sel, frozen, main_sel, locking;
+        unsigned steps;
+    };
+    const unsigned consumed = editor_consumed;
+    const row rows[] = {
+        {"Control+C copies the line's selection", a::copy_or_break, false, true, false, true, false,
+         editor_copy_line_selection | consumed},
+        {"Control+C clears the main display's selection, sends nothing", a::copy_or_break, false, false, true, true,
+         false, editor_clear_line | editor_clear_main_selection | consumed},
+        {"Control+C with no selection breaks", a::copy_or_break, false, false, false, false, false,
+         editor_clear_line | editor_window_shortcut | consumed},
+        {"Control+D", a::break_line, false, false, false, true, false, editor_clear_line | editor_window_shortcut | consumed},
+        {"Escape on a frozen display follows", a::escape, false, false, true, true, false, editor_follow_main | consumed},
+        {"Escape on a following display clears", a::escape, false, false, false, true, false,
+         editor_clear_line | editor_clear_main_selection | editor_window_shortcut | consumed},
+        {"a walk unfreezes first", a::walk, false, false, true, false, false,
+         editor_follow_main | editor_run_with_echo | consumed},
+        {"a walk on a following display", a::walk, false, false, false, false, false, editor_run_with_echo | consumed},
+        {"a function key alias", a::fkey_alias, false, false, false, false, false,
+         editor_run_without_echo | editor_follow_main | consumed},
+        {"Control+K", a::kill_line, false, true, false, false, false, editor_clear_line | consumed},
+        {"Control+V", a::paste, false, false, false, false, false, editor_paste | consumed},
+        {"typing unfreezes", a::type_key, true, false, true, false, false, editor_follow_main},
+        {"typing with locking scrollback", a::type_key, true, false, true, false, true, 0},
+        {"a modifier or Control+Enter", a::type_key, false, false, true, false, false, 0},
+        {"Enter is the line's own", a::submit, false, false, true, false, false, 0},
+        {"Page Up goes to the window", a::scroll_pages, false, false, false, false, false,
+         editor_window_shortcut | consumed},
+    };
+    for (const row &r : rows) {
+        command_key_result action;
+        action.action = r.action;
+        action.unfreeze_unless_locking = r.unfreeze;
+        command_editor_state state;
+        state.line_has_selection = r.line_sel;
+        state.main_frozen = r.frozen;
+        state.main_has_selection = r.main_sel;
+        state.locking_scrollback = r.locking;
+        EXPECT_EQ(command_editor_steps(action, state), r.steps) << r.name;
+    }
+}
+
 } // namespace

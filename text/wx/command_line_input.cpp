@@ -261,65 +261,32 @@ void palvent_command_line_editor::clear_line() {
 }
 
 bool palvent_command_line_editor::on_key(const command_key_press &, const command_key_result &action) {
-    switch (action.action) {
-    case command_action::walk:
-        if (host->main_display_frozen())
-            host->main_display_follow();
-        host->run_command_line(action.command.c_str(), true);
-        return true;
-    case command_action::fkey_alias:
-        host->run_command_line(action.command.c_str(), false);
+    long from = 0, to = 0;
+    GetSelection(&from, &to);
+    command_editor_state state;
+    state.line_has_selection = from != to;
+    state.main_frozen = host->main_display_frozen();
+    state.main_has_selection = host->main_display_has_selection();
+    state.locking_scrollback = host->locking_scrollback();
+    const unsigned steps = command_editor_steps(action, state);
+    if (steps & editor_copy_line_selection) {
+        const long cursor = GetInsertionPoint();
+        set_clipboard_data(GetStringSelection());
+        SetSelection(cursor, cursor);
+    }
+    if (steps & editor_clear_line)
+        clear_line();
+    if (steps & editor_follow_main)
         host->main_display_follow();
-        return true;
-    case command_action::kill_line:
-        clear_line();
-        return true;
-    case command_action::paste:
+    if (steps & editor_clear_main_selection)
+        host->main_display_clear_selection();
+    if (steps & editor_run_with_echo)
+        host->run_command_line(action.command.c_str(), true);
+    if (steps & editor_run_without_echo)
+        host->run_command_line(action.command.c_str(), false);
+    if (steps & editor_paste)
         manual_clipboard_paste();
-        return true;
-    case command_action::copy_or_break: {
-        long from = 0, to = 0;
-        GetSelection(&from, &to);
-        if (from != to) {
-            long cursor = GetInsertionPoint();
-            Copy();
-            SetSelection(cursor, cursor);
-            return true;
-        }
-        clear_line();
-        if (host->main_display_has_selection())
-            host->main_display_clear_selection();
-        else
-            host->command_line_shortcut(action);
-        return true;
-    }
-    case command_action::break_line:
-    case command_action::abort_line:
-        clear_line();
+    if (steps & editor_window_shortcut)
         host->command_line_shortcut(action);
-        return true;
-    case command_action::escape:
-        if (host->main_display_frozen()) {
-            host->main_display_follow();
-        } else {
-            clear_line();
-            host->main_display_clear_selection();
-            host->command_line_shortcut(action);
-        }
-        return true;
-    case command_action::type_key:
-        if (action.unfreeze_unless_locking && host->main_display_frozen() && !host->locking_scrollback())
-            host->main_display_follow();
-        return false;
-    case command_action::swallow:
-    case command_action::kept_to_start:
-    case command_action::kept_history_back:
-    case command_action::submit:
-    case command_action::history_up:
-    case command_action::history_down:
-        return false;
-    default:
-        host->command_line_shortcut(action);
-        return true;
-    }
+    return (steps & editor_consumed) != 0;
 }
