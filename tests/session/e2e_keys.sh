@@ -63,7 +63,8 @@ while IFS='|' read -r name keys line times new_breaks; do
     [ -n "$name" ] || continue
     before=$(received "$line")
     run_keys "$keys"
-    wait_count "$line" $((before + times)) || fail "$name: '$line' arrived $(received "$line") times, not $((before + times))"
+    wait_count "$line" $((before + times)) ||
+        fail "$name: '$line' arrived $(received "$line") times, not $((before + times))"
     breaks=$((breaks + new_breaks))
     wait_count "$break_line" "$breaks" || fail "$name: $(received "$break_line") breaks, not $breaks"
 done <<'KEYS'
