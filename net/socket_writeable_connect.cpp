@@ -13,7 +13,9 @@
 
 int vesk_server_socket_writeable::start_connection(const char *dotted_quad, int port) {
     state = SOCKET_STATE_IDLE;
+    start_failure = nullptr;
     if (port <= 0) {
+        start_failure = "invalid port";
         library_code_notify("Invalid port number passed in to start_connection()", NOTIFY_SOFTFAIL,
                             SOURCE_VESK_SERVER_SOCKET);
         return 0;
@@ -23,10 +25,12 @@ int vesk_server_socket_writeable::start_connection(const char *dotted_quad, int 
         library_code_notifyf(NOTIFY_SOFTFAIL, SOURCE_VESK_SERVER_SOCKET,
                              "Error in start_connection(), '%s' is not a dotted quad address.",
                              dotted_quad ? dotted_quad : "(null)");
+        start_failure = "not an IPv4 address";
         return 0;
     }
     descriptor.close();
     if (!descriptor.create()) {
+        start_failure = socket_error_name(last_socket_error());
         library_code_notify("Error allocating socket in start_connection()", NOTIFY_HARDFAIL,
                             SOURCE_VESK_SERVER_SOCKET);
         library_code_notify("This is a critical error, please notify coder!", NOTIFY_HARDFAIL,
@@ -52,8 +56,10 @@ int vesk_server_socket_writeable::start_connection(const char *dotted_quad, int 
         connect_deadline = net_now_seconds() + socket_connect_timeout_seconds;
         return 1;
     }
-    // The next check_connection reports the failure with its own text.
+    // The next check_connection reports the failure with its own text,
+    // unless the caller gives the socket up first.
     connect_error = r;
+    start_failure = socket_error_name(r);
     return 0;
 }
 

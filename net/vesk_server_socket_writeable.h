@@ -47,8 +47,10 @@ class vesk_server_socket_writeable : public vesk_server_socket {
     void set_server_name(const char *host);
 
     // dotted_quad must be a literal IPv4 address in decimal. 1 when the
-    // connection is under way or made, 0 when it could not be started.
+    // connection is under way or made, 0 when it could not be started; then
+    // start_failure_reason says why.
     int start_connection(const char *dotted_quad, int port);
+    const char *start_failure_reason() const { return start_failure; }
     // Accepting side: takes over an accepted descriptor. With server_context
     // the TLS accept runs (state tls_accepting), otherwise connected at once.
     int accept_connection(vesk_network_socket &accepted, const sockaddr_in &peer, SSL_CTX *server_context);
@@ -92,6 +94,7 @@ class vesk_server_socket_writeable : public vesk_server_socket {
 
     read_failure deferred;
     int connect_error = 0;
+    const char *start_failure = nullptr;
     char reason_text[80];
     char server_name[128] = "";
     int server_port = 0;

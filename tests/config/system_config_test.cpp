@@ -161,6 +161,40 @@ TEST_F(SystemConfig, DamagedAndUnknownElementsKeepLoading) {
     EXPECT_TRUE(c.pinned_server_keys().empty());
 }
 
+// An IPv6 game server cannot be connected to: the setting is refused when
+// it is read or set, and the previous server stays.
+TEST_F(SystemConfig, IPv6ServerHostIsRefused) {
+    vesk_client_system_config c;
+    ASSERT_EQ(load_text(c, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                           "<system_config_list>\n"
+                           "  <server_host>::1</server_host>\n"
+                           "</system_config_list>\n"),
+              1);
+    EXPECT_STREQ(c.server_host(), "localhost");
+    EXPECT_EQ(c.set_server("fe80::1", 4000), 0);
+    EXPECT_STREQ(c.server_host(), "localhost");
+}
+
+// The configuration is the trust store: a pin set through it is in the file
+// at once, and a second load (the next run) has it.
+TEST_F(SystemConfig, PinsSetThroughTheTrustStorePersist) {
+    std::string fp(64, 'c');
+    {
+        vesk_client_system_config c;
+        c.load_system_config_file("sable_rune.cfg");
+        vesk_peer_trust_store &store = c;
+        EXPECT_EQ(store.get_pin("game.example", 3103, nullptr), 0);
+        ASSERT_EQ(store.set_pin("game.example", 3103, fp.c_str()), 1);
+    }
+    vesk_client_system_config again;
+    ASSERT_EQ(again.load_system_config_file("sable_rune.cfg"), 1);
+    std::string hex;
+    ASSERT_EQ(again.get_pin("game.example", 3103, &hex), 1);
+    EXPECT_EQ(hex, fp);
+    EXPECT_EQ(again.get_pin("game.example", 3104, &hex), 0);
+    EXPECT_EQ(config_test::xmllint_noout(config + "/sable_rune.cfg"), 0);
+}
+
 TEST_F(SystemConfig, SessionNameSavesOnlyOnChange) {
     vesk_client_system_config c;
     c.load_system_config_file("sable_rune.cfg");

@@ -46,7 +46,7 @@ TEST_F(ConnectionTest, AuthenticationSendsOneVersionInfoAndSwitchesHistory) {
 TEST_F(ConnectionTest, ConnectFailureTextsThenClosedDisplay) {
     window->connect_to_server(0);
     fake_link *link = links.last();
-    window->connection().link_connect_failed(link);
+    window->connection().link_connect_failed(link, nullptr);
     EXPECT_NE(ui.screen.find("Unable to connect to remote server.\nPlease check your network connection.\n"),
               std::string::npos);
     ASSERT_FALSE(link->closes.empty());
