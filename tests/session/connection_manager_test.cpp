@@ -3,6 +3,8 @@
 // disconnected display.
 #include "session_fakes.h"
 
+#include "net/peer_trust.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +56,68 @@ TEST_F(ConnectionTest, ConnectFailureTextsThenClosedDisplay) {
     window->connection().link_closed(link);
     EXPECT_NE(ui.screen.find("\n\nConnection to server closed.\n\n\nTo log in again"), std::string::npos);
     EXPECT_FALSE(window->connection().has_socket());
+}
+
+// A connect that fails before any network work (no descriptor, network
+// unreachable) shows its own reason, gives the link up at once and lets the
+// next connect start; the given-up link's close is not shown again.
+TEST_F(ConnectionTest, ConnectThatFailsAtOnceHoldsNothing) {
+    links.next_start_result = 0;
+    links.next_start_failure = "network unreachable";
+    window->connect_to_server(0);
+    fake_link *failed = links.last();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_FALSE(window->connection().has_socket());
+    ASSERT_EQ(failed->closes.size(), 1u);
+    EXPECT_TRUE(failed->abandoned);
+    EXPECT_NE(ui.screen.find("\n\nUnable to connect to remote server (network unreachable).\n\nTo log in again"),
+              std::string::npos)
+        << ui.screen;
+    EXPECT_EQ(ui.screen.find("Unable to look up address"), std::string::npos);
+    ui.forget();
+    window->connection().link_closed(failed);
+    EXPECT_EQ(ui.screen.find("To log in again"), std::string::npos) << ui.screen;
+
+    links.next_start_result = 1;
+    window->connect_to_server(0);
+    EXPECT_EQ(links.links.size(), 2u);
+    EXPECT_TRUE(window->connection().has_socket());
+}
+
+// A configured key file that cannot be used stops the connect with the
+// factory's text, which names the file.
+TEST_F(ConnectionTest, KeyFileRefusalIsShownInsteadOfTheLookupText) {
+    links.refusal = "Unable to read the client key file '/k/client.key': No such file or directory.";
+    window->connect_to_server(0);
+    EXPECT_TRUE(links.links.empty());
+    EXPECT_NE(ui.screen.find(links.refusal), std::string::npos) << ui.screen;
+    EXPECT_EQ(ui.screen.find("Unable to look up address"), std::string::npos);
+}
+
+// The changed-key report shows both fingerprints; "//trust" trusts the
+// refused key of that host and port and connects again; with nothing refused
+// it says so.
+TEST_F(ConnectionTest, ChangedKeyTextAndTrust) {
+    window->connect_to_server(4000);
+    fake_link *link = links.last();
+    links.refused["game.test:4000"] = {std::string(64, 'a'), std::string(64, 'b')};
+    window->connection().link_connect_failed(link, peer_trust_key_changed);
+    window->connection().link_closed(link);
+    EXPECT_NE(ui.screen.find("The key of the game server game.test:4000 has changed since you last connected.\n"
+                             "Trusted key (SHA-256): " + std::string(64, 'a') + "\nOffered key (SHA-256): " +
+                             std::string(64, 'b') + "\n"),
+              std::string::npos)
+        << ui.screen;
+    EXPECT_EQ(ui.screen.find("Please check your network connection."), std::string::npos);
+    window->process_command_line("//trust", true);
+    EXPECT_EQ(links.trusted, std::vector<std::string>{"game.test:4000"});
+    ASSERT_EQ(links.links.size(), 2u);
+    EXPECT_EQ(links.last()->started_port, 4000);
+    EXPECT_EQ(links.last()->started_host, "game.test");
+    window->connection().close_connection("x");
+    window->process_command_line("//trust", true);
+    EXPECT_NE(ui.screen.find("There is no refused server key to trust.\n"), std::string::npos);
+    EXPECT_EQ(links.links.size(), 2u);
 }
 
 TEST_F(ConnectionTest, CommandsLeaveAsTextBlocksWithALineEnd) {
