@@ -24,6 +24,8 @@ int connection_manager::start_rpc_connect(const char *host, int port) {
     if (!host || !resolver || !resolver->resolve(host, &address)) {
         if (log_level > 1)
             log_printf("Error in socket_helper_do_dns_lookup(), dns lookup failed.\n");
+        if (host && resolver)
+            failure_text = resolver->lookup_failure(host);
         return 0;
     }
     host_name = host;

@@ -56,6 +56,9 @@ class host_resolver {
   public:
     virtual ~host_resolver() = default;
     virtual int resolve(const char *host, uint32_t *address) = 0;
+    // After a failed resolve: the player's text when the failure has a
+    // reason of its own, empty for a plain lookup failure.
+    virtual std::string lookup_failure(const char * /*host*/) { return ""; }
 };
 
 // The connection status reports to the main window.

@@ -37,6 +37,18 @@ TEST_F(ConnectionTest, LookupFailureShowsTheDisconnectedDisplay) {
     EXPECT_EQ(ui.current_history, "disconnected");
 }
 
+TEST_F(ConnectionTest, LookupFailureWithAReasonOfItsOwnShowsIt) {
+    class v6_only : public fake_resolver {
+      public:
+        std::string lookup_failure(const char *host) override { return std::string("only IPv6: ") + host; }
+    } resolver_v6;
+    resolver_v6.works = false;
+    main_window_logic logic(ui.ports(), ids, &links, &resolver_v6);
+    logic.connect_to_server(0);
+    EXPECT_NE(ui.screen.find("\n\nonly IPv6: game.test\n\nTo log in again"), std::string::npos) << ui.screen;
+    EXPECT_TRUE(links.links.empty());
+}
+
 TEST_F(ConnectionTest, AuthenticationSendsOneVersionInfoAndSwitchesHistory) {
     fake_link *link = connect_and_authenticate();
     ASSERT_EQ(link->version_infos.size(), 1u);

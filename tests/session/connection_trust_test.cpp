@@ -261,3 +261,16 @@ TEST_F(RealConnection, RenewedCertificateFromTheAuthorityIsAccepted) {
 }
 
 } // namespace
+
+namespace {
+
+// A name the IPv4 lookup cannot resolve but that has an IPv6 address gets a
+// text of its own; a name with no address at all stays a lookup failure.
+TEST(DnsHostResolver, IPv6OnlyNamesAreToldApart) {
+    dns_host_resolver resolver;
+    EXPECT_EQ(resolver.lookup_failure("::1"),
+              "The game server '::1' has only IPv6 addresses, which this client cannot connect to yet.");
+    EXPECT_EQ(resolver.lookup_failure("no-such-host.invalid"), "");
+}
+
+} // namespace
