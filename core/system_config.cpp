@@ -157,14 +157,7 @@ void vesk_client_system_config::load_xml_system_config(vesk_xml_reader &reader) 
         } else if (word_equal(tag, "uuid_create_time")) {
             reader.read_data(&uuid_time);
         } else if (word_equal(tag, "server_host")) {
-            std::string previous = host;
             read_host_setting(reader, tag, host, false);
-            if (const char *refusal = vesk_server_host_refusal(host.c_str())) {
-                notify(std::string("Warning in ") + here + " - server_host '" + host + "': " + refusal +
-                           "; keeping '" + previous + "'",
-                       NOTIFY_FWARN);
-                host = previous;
-            }
         } else if (word_equal(tag, "web_site_host")) {
             read_host_setting(reader, tag, web_host, true);
         } else if (word_equal(tag, "help_web_server_host")) {
@@ -432,7 +425,7 @@ int vesk_client_system_config::set_web_hosts(const char *site, const char *help)
 int vesk_client_system_config::server_port() const { return override_port ? override_port : port; }
 
 int vesk_client_system_config::set_server(const char *new_host, int new_port) {
-    if (!vesk_valid_server_host(new_host) || vesk_server_host_refusal(new_host) || new_port < 1 || new_port > 65535)
+    if (!vesk_valid_server_host(new_host) || new_port < 1 || new_port > 65535)
         return 0;
     if (host == new_host && port == new_port)
         return 1;
@@ -572,12 +565,6 @@ int vesk_valid_server_host(const char *text) {
     return 1;
 }
 
-const char *vesk_server_host_refusal(const char *host) {
-    if (host && std::strchr(host, ':'))
-        return "IPv6 addresses cannot be connected to yet; give a host name or an IPv4 address";
-    return nullptr;
-}
-
 int vesk_valid_sha256_hex(const char *text, std::string *out) {
     if (!text || std::strlen(text) != 64)
         return 0;
@@ -633,10 +620,6 @@ int vesk_parse_server_option(const char *text, std::string &out_host, int &out_p
     }
     if (!vesk_valid_server_host(new_host.c_str())) {
         reason = "--server: bad host name '" + new_host + "'";
-        return 0;
-    }
-    if (const char *refusal = vesk_server_host_refusal(new_host.c_str())) {
-        reason = std::string("--server: ") + refusal;
         return 0;
     }
     int new_port = out_port;

@@ -113,9 +113,6 @@ vesk_client_system_config &vesk_system_config();
 // '.', '-' (not first), at most 253 characters; or an IPv6 address in
 // brackets.
 int vesk_valid_server_host(const char *host);
-// Why a valid host cannot be used as the game server (an IPv6 address), or
-// null when it can.
-const char *vesk_server_host_refusal(const char *host);
 // 64 hex digits; the lower-case form goes to out when not null.
 int vesk_valid_sha256_hex(const char *text, std::string *out);
 

@@ -20,26 +20,29 @@ int connection_manager::start_rpc_connect(const char *host, int port) {
             log_printf("Error in start_rpc_connect(), connection already in progress?\n");
         return 0;
     }
+    // IPv4 first; a name with IPv6 addresses only (or an IPv6 address)
+    // connects over IPv6.
     uint32_t address = 0;
-    if (!host || !resolver || !resolver->resolve(host, &address)) {
+    std::string dotted;
+    if (host && resolver && resolver->resolve(host, &address)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 255, (address >> 16) & 255,
+                      (address >> 8) & 255, address & 255);
+        dotted = text;
+    } else if (!host || !resolver || !resolver->resolve_ipv6(host, &dotted)) {
         if (log_level > 1)
             log_printf("Error in socket_helper_do_dns_lookup(), dns lookup failed.\n");
-        if (host && resolver)
-            failure_text = resolver->lookup_failure(host);
         return 0;
     }
     host_name = host;
     port_number = port;
-    char dotted[32];
-    std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", (address >> 24) & 255, (address >> 16) & 255,
-                  (address >> 8) & 255, address & 255);
     rpc_link *link = factory ? factory->create_link(this, &failure_text) : nullptr;
     if (!link)
         return 0;
     socket = link;
     link->keepalive_miss_count = 0;
     link->close_reason = nullptr;
-    if (link->start(host, dotted, port))
+    if (link->start(host, dotted.c_str(), port))
         return 1;
     // Failed before any network work was under way (no descriptor, network
     // unreachable): nothing stays held, so the next connect can start, and

@@ -56,9 +56,9 @@ class host_resolver {
   public:
     virtual ~host_resolver() = default;
     virtual int resolve(const char *host, uint32_t *address) = 0;
-    // After a failed resolve: the player's text when the failure has a
-    // reason of its own, empty for a plain lookup failure.
-    virtual std::string lookup_failure(const char * /*host*/) { return ""; }
+    // After a failed IPv4 lookup: an IPv6 address of host as text (a literal
+    // IPv6 address is its own), 1 when there is one.
+    virtual int resolve_ipv6(const char * /*host*/, std::string * /*address*/) { return 0; }
 };
 
 // The connection status reports to the main window.

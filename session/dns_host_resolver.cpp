@@ -16,16 +16,20 @@ int dns_host_resolver::resolve(const char *host, uint32_t *address) {
     return 1;
 }
 
-std::string dns_host_resolver::lookup_failure(const char *host) {
+int dns_host_resolver::resolve_ipv6(const char *host, std::string *address) {
     if (!host || !*host)
-        return "";
+        return 0;
     addrinfo hints{};
     hints.ai_family = AF_INET6;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *list = nullptr;
     if (getaddrinfo(host, nullptr, &hints, &list) != 0 || !list)
-        return "";
+        return 0;
+    char text[INET6_ADDRSTRLEN] = "";
+    int ok = list->ai_family == AF_INET6 &&
+             inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6 *>(list->ai_addr)->sin6_addr, text, sizeof text);
     freeaddrinfo(list);
-    return std::string("The game server '") + host +
-           "' has only IPv6 addresses, which this client cannot connect to yet.";
+    if (ok)
+        *address = text;
+    return ok;
 }

@@ -17,6 +17,8 @@ TEST(ServerOption, AcceptedAndRefusedValues) {
         {"game.example.org:4000", 1, "game.example.org", 4000},
         {"127.0.0.1:1", 1, "127.0.0.1", 1},
         {"h-1:65535", 1, "h-1", 65535},
+        {"[::1]:3200", 1, "::1", 3200},
+        {"[fe80::1]", 1, "fe80::1", 3103},
         {"", 0, nullptr, 0},
         {"host:", 0, nullptr, 0},
         {"host:0", 0, nullptr, 0},
@@ -34,14 +36,6 @@ TEST(ServerOption, AcceptedAndRefusedValues) {
         {"[not:v6]:1", 0, nullptr, 0},
         {":3103", 0, nullptr, 0},
     };
-    // IPv6 addresses are refused, with a reason that says so.
-    for (const char *v6 : {"[::1]:3200", "[fe80::1]"}) {
-        std::string host = "unchanged", reason;
-        int port = 3103;
-        EXPECT_EQ(vesk_parse_server_option(v6, host, port, reason), 0) << v6;
-        EXPECT_NE(reason.find("IPv6 addresses cannot be connected to yet"), std::string::npos) << reason;
-        EXPECT_EQ(host, "unchanged");
-    }
     for (const option_case &c : cases) {
         std::string host = "unchanged", reason;
         int port = 3103;

@@ -161,20 +161,6 @@ TEST_F(SystemConfig, DamagedAndUnknownElementsKeepLoading) {
     EXPECT_TRUE(c.pinned_server_keys().empty());
 }
 
-// An IPv6 game server cannot be connected to: the setting is refused when
-// it is read or set, and the previous server stays.
-TEST_F(SystemConfig, IPv6ServerHostIsRefused) {
-    vesk_client_system_config c;
-    ASSERT_EQ(load_text(c, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                           "<system_config_list>\n"
-                           "  <server_host>::1</server_host>\n"
-                           "</system_config_list>\n"),
-              1);
-    EXPECT_STREQ(c.server_host(), "localhost");
-    EXPECT_EQ(c.set_server("fe80::1", 4000), 0);
-    EXPECT_STREQ(c.server_host(), "localhost");
-}
-
 // The configuration is the trust store: a pin set through it is in the file
 // at once, and a second load (the next run) has it.
 TEST_F(SystemConfig, PinsSetThroughTheTrustStorePersist) {

@@ -84,8 +84,9 @@ struct test_authority : test_certificate {
 // openssl s_server on 127.0.0.1:port, quiet: it prints exactly the bytes it
 // receives and sends what is written to its standard input.
 struct openssl_server {
-    // port 0 picks a free one.
-    openssl_server(const test_certificate &cert, const char *tls_version_flag, int wanted_port = 0);
+    // port 0 picks a free one; ipv6 listens on [::1] instead of 127.0.0.1.
+    openssl_server(const test_certificate &cert, const char *tls_version_flag, int wanted_port = 0,
+                   bool ipv6 = false);
     ~openssl_server();
     bool ready() const { return pid > 0 && port > 0; }
     void send(const std::string &text);

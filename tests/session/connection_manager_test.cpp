@@ -37,16 +37,22 @@ TEST_F(ConnectionTest, LookupFailureShowsTheDisconnectedDisplay) {
     EXPECT_EQ(ui.current_history, "disconnected");
 }
 
-TEST_F(ConnectionTest, LookupFailureWithAReasonOfItsOwnShowsIt) {
+// A name without an IPv4 address connects to its IPv6 address; the link is
+// named by the host as configured.
+TEST_F(ConnectionTest, NameWithOnlyAnIPv6AddressConnectsToIt) {
     class v6_only : public fake_resolver {
       public:
-        std::string lookup_failure(const char *host) override { return std::string("only IPv6: ") + host; }
+        int resolve_ipv6(const char *, std::string *address) override {
+            *address = "2001:db8::7";
+            return 1;
+        }
     } resolver_v6;
     resolver_v6.works = false;
     main_window_logic logic(ui.ports(), ids, &links, &resolver_v6);
     logic.connect_to_server(0);
-    EXPECT_NE(ui.screen.find("\n\nonly IPv6: game.test\n\nTo log in again"), std::string::npos) << ui.screen;
-    EXPECT_TRUE(links.links.empty());
+    ASSERT_NE(links.last(), nullptr);
+    EXPECT_EQ(links.last()->started_address, "2001:db8::7");
+    EXPECT_EQ(links.last()->started_host, "game.test");
 }
 
 TEST_F(ConnectionTest, AuthenticationSendsOneVersionInfoAndSwitchesHistory) {

@@ -233,6 +233,20 @@ TEST_F(RealConnection, PinSurvivesARestartChangedKeyNeedsTrust) {
     EXPECT_EQ(config->get_pinned_server_key("localhost", port), second_key);
 }
 
+// An IPv6 server address connects over IPv6; the key is pinned under it.
+TEST_F(RealConnection, IPv6AddressConnects) {
+    load_system_config();
+    ids.server_host = "::1";
+    make_window("", "");
+    test_certificate cert;
+    openssl_server server(cert, "-tls1_3", 0, true);
+    ASSERT_TRUE(server.ready());
+    connect(server.port);
+    EXPECT_TRUE(window->is_connected()) << ui.screen;
+    load_system_config();
+    EXPECT_EQ(config->get_pinned_server_key("::1", server.port), openssl_fingerprint(cert.cert));
+}
+
 // A certificate from the configured authority for the host name replaces
 // the pin, so a renewed certificate with a new key keeps working.
 TEST_F(RealConnection, RenewedCertificateFromTheAuthorityIsAccepted) {
@@ -266,11 +280,12 @@ namespace {
 
 // A name the IPv4 lookup cannot resolve but that has an IPv6 address gets a
 // text of its own; a name with no address at all stays a lookup failure.
-TEST(DnsHostResolver, IPv6OnlyNamesAreToldApart) {
+TEST(DnsHostResolver, IPv6AddressesAreFoundWhenThereIsNoIPv4One) {
     dns_host_resolver resolver;
-    EXPECT_EQ(resolver.lookup_failure("::1"),
-              "The game server '::1' has only IPv6 addresses, which this client cannot connect to yet.");
-    EXPECT_EQ(resolver.lookup_failure("no-such-host.invalid"), "");
+    std::string address;
+    ASSERT_EQ(resolver.resolve_ipv6("::1", &address), 1);
+    EXPECT_EQ(address, "::1");
+    EXPECT_EQ(resolver.resolve_ipv6("no-such-host.invalid", &address), 0);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #                                  nothing sent, a dialog; "//trust" connects
 #   e2e_trust.sh BUILD_DIR closed  a connect to a closed port tells its failure
 #                                  once; with a server there, "connect" works
-#   e2e_trust.sh BUILD_DIR forms   --server=127.0.0.1:PORT connects; an IPv6
-#                                  address is refused with its reason
+#   e2e_trust.sh BUILD_DIR forms   --server=127.0.0.1:PORT connects, and
+#                                  --server [::1]:PORT to a server on ::1
 set -u
 build=$1
 mode=${2:-trust}
@@ -109,14 +109,23 @@ if [ "$mode" = forms ]; then
     type_line "//quit"
     expect_exit
 
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    server_out=$work/server6.txt
+    "$build/palvent-testserver" --port 0 --ipv6 > "$server_out" 2>&1 &
+    server=$!
+    wait_for "LISTENING ::1" 10 || fail "server did not start on ::1"
+    port=$(awk '/LISTENING/{print $3; exit}' "$server_out")
     "$build/palvent" --server "[::1]:$port" > "$work/client6.txt" 2>&1 &
     client=$!
-    for _ in $(seq 50); do grep -q "Ignoring --server" "$work/client6.txt" && break; sleep 0.1; done
-    grep -q "Ignoring --server: --server: IPv6 addresses cannot be connected to yet" "$work/client6.txt" ||
-        fail "[::1]:$port was not refused with its reason: $(cat "$work/client6.txt")"
+    wait_for "RECV versioninfo" 20 || fail "--server [::1]:$port did not connect: $(cat "$work/client6.txt")"
     window=$(xdotool search --sync --onlyvisible --name '^Sable Rune' | head -1)
     xdotool windowfocus --sync "$window" 2>/dev/null
     sleep 0.5
+    log_in Wanderer secret 1
+    config=$HOME/.config/SableRune/sable_rune.cfg
+    [ -n "$(xmllint --xpath "string(//pinned_server_key[host='::1' and port='$port']/sha256)" "$config")" ] ||
+        fail "no pin for [::1]:$port"
     quit_and_pass
 fi
 fail "unknown mode $mode"
