@@ -227,7 +227,8 @@ void vesk_client_system_config::load_pinned_keys(vesk_xml_reader &reader) {
         }
         if (vesk_valid_server_host(key.host.c_str()) && key.port >= 1 && key.port <= 65535 &&
             vesk_valid_sha256_hex(fingerprint.c_str(), &key.sha256)) {
-            remove_pinned_server_key(key.host.c_str(), key.port);
+            std::lock_guard<std::mutex> guard(pin_mutex);
+            remove_pin_locked(key.host.c_str(), key.port);
             pinned.push_back(key);
         } else {
             notify("Warning in vesk_client_system_config::load_pinned_keys() - dropped an incomplete or invalid "
@@ -253,10 +254,15 @@ void vesk_client_system_config::write_content(vesk_xml_writer &writer) const {
     write_leaf(writer, "help_web_server_host", help_host.c_str());
     write_leaf(writer, "root_key_file", root_key.c_str());
     write_leaf(writer, "client_key_file", client_key.c_str());
-    write_leaf(writer, "tls_ca_file", tls_ca.c_str());
-    if (!pinned.empty()) {
+    std::vector<vesk_pinned_server_key> keys;
+    {
+        std::lock_guard<std::mutex> guard(pin_mutex);
+        write_leaf(writer, "tls_ca_file", tls_ca.c_str());
+        keys = pinned;
+    }
+    if (!keys.empty()) {
         writer.write_tag("pinned_server_key_list", 1);
-        for (const vesk_pinned_server_key &key : pinned) {
+        for (const vesk_pinned_server_key &key : keys) {
             writer.write_tag("pinned_server_key", 1);
             write_leaf(writer, "host", key.host.c_str());
             write_leaf(writer, "port", key.port);
@@ -279,6 +285,7 @@ int vesk_client_system_config::save_system_config_file() {
         notify(std::string("Error in ") + here + ", no config filename specified.", NOTIFY_SANITY);
         return 0;
     }
+    std::lock_guard<std::mutex> saving(save_mutex);
     std::string path = file_path();
     vesk_safe_save save(path);
     std::string reason;
@@ -294,13 +301,34 @@ int vesk_client_system_config::save_system_config_file() {
     }
     notify(std::string(here) + " - writing config file '" + path + "'", NOTIFY_INFO);
     write_content(writer);
-    if (!save.commit(writer.failed(), &reason)) {
+    if (!save.commit(writer.failed(), &reason,
+                     [this](const std::string &written) { return reads_back_the_same(written); })) {
         notify(std::string("Error in ") + here + " - unable to write to config file '" + path + "' (" + reason +
                    "); the previous file is kept",
                NOTIFY_FERR);
         return 0;
     }
     return 1;
+}
+
+// The written file, loaded into a fresh configuration, holds the same
+// identity and the same trusted keys: a pin never gets lost in a save.
+bool vesk_client_system_config::reads_back_the_same(const std::string &path) const {
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    vesk_client_system_config copy;
+    if (!copy.load_system_config_file(base.c_str()))
+        return false;
+    std::vector<vesk_pinned_server_key> written = copy.pinned_server_keys(), expected = pinned_server_keys();
+    // A file without a uuid gets a made-up one on loading; only a stored
+    // uuid has to come back.
+    if (written.size() != expected.size() || (uuid[0] && std::strcmp(copy.uuid, uuid) != 0))
+        return false;
+    for (size_t i = 0; i < written.size(); i++)
+        if (written[i].host != expected[i].host || written[i].port != expected[i].port ||
+            written[i].sha256 != expected[i].sha256)
+            return false;
+    return true;
 }
 
 // ---- values ----------------------------------------------------------------
@@ -425,7 +453,10 @@ void vesk_client_system_config::set_client_key_file(const char *path) {
 }
 
 void vesk_client_system_config::set_tls_ca_file(const char *path) {
-    tls_ca = cut(path, max_path_setting);
+    {
+        std::lock_guard<std::mutex> guard(pin_mutex);
+        tls_ca = cut(path, max_path_setting);
+    }
     save_system_config_file();
 }
 
@@ -439,10 +470,16 @@ std::string vesk_client_system_config::resolve_path(const char *setting) const {
 const char *vesk_client_system_config::get_pinned_server_key(const char *key_host, int key_port) const {
     if (!key_host)
         return nullptr;
+    std::lock_guard<std::mutex> guard(pin_mutex);
     for (const vesk_pinned_server_key &key : pinned)
         if (key.port == key_port && key.host == key_host)
             return key.sha256.c_str();
     return nullptr;
+}
+
+std::vector<vesk_pinned_server_key> vesk_client_system_config::pinned_server_keys() const {
+    std::lock_guard<std::mutex> guard(pin_mutex);
+    return pinned;
 }
 
 int vesk_client_system_config::set_pinned_server_key(const char *key_host, int key_port, const char *sha256_hex) {
@@ -452,16 +489,24 @@ int vesk_client_system_config::set_pinned_server_key(const char *key_host, int k
         return 0;
     key.host = key_host;
     key.port = key_port;
-    const char *old = get_pinned_server_key(key_host, key_port);
-    if (old && key.sha256 == old)
-        return 1;
-    remove_pinned_server_key(key_host, key_port);
-    pinned.push_back(key);
+    {
+        std::lock_guard<std::mutex> guard(pin_mutex);
+        for (const vesk_pinned_server_key &old : pinned)
+            if (old.port == key_port && old.host == key_host && old.sha256 == key.sha256)
+                return 1;
+        remove_pin_locked(key_host, key_port);
+        pinned.push_back(key);
+    }
     save_system_config_file();
     return 1;
 }
 
 int vesk_client_system_config::remove_pinned_server_key(const char *key_host, int key_port) {
+    std::lock_guard<std::mutex> guard(pin_mutex);
+    return remove_pin_locked(key_host, key_port);
+}
+
+int vesk_client_system_config::remove_pin_locked(const char *key_host, int key_port) {
     for (size_t i = 0; key_host && i < pinned.size(); i++) {
         if (pinned[i].port == key_port && pinned[i].host == key_host) {
             pinned.erase(pinned.begin() + i);
@@ -469,6 +514,33 @@ int vesk_client_system_config::remove_pinned_server_key(const char *key_host, in
         }
     }
     return 0;
+}
+
+int vesk_client_system_config::get_pin(const char *key_host, int key_port, std::string *hex) {
+    if (!key_host)
+        return 0;
+    std::lock_guard<std::mutex> guard(pin_mutex);
+    for (const vesk_pinned_server_key &key : pinned) {
+        if (key.port == key_port && key.host == key_host) {
+            if (hex)
+                *hex = key.sha256;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int vesk_client_system_config::set_pin(const char *key_host, int key_port, const char *hex) {
+    return set_pinned_server_key(key_host, key_port, hex);
+}
+
+std::string vesk_client_system_config::ca_file() {
+    std::string setting;
+    {
+        std::lock_guard<std::mutex> guard(pin_mutex);
+        setting = tls_ca;
+    }
+    return resolve_path(setting.c_str());
 }
 
 // ---- checks ----------------------------------------------------------------

@@ -4,6 +4,9 @@
 // written back (safely) whenever a value changes.
 #pragma once
 
+#include "core/peer_trust_store.h"
+
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,10 @@ struct vesk_pinned_server_key {
     std::string sha256; // 64 lower-case hex digits
 };
 
-class vesk_client_system_config {
+// It is also the store of trusted server keys (installed at boot), so pins
+// and the CA file setting persist; the pin calls may come from worker
+// threads and are locked.
+class vesk_client_system_config : public vesk_peer_trust_store {
   public:
     static const int curr_config_size = 256; // 255 characters
     static const int uuid_size = 34;         // 33 characters
@@ -64,7 +70,12 @@ class vesk_client_system_config {
     const char *get_pinned_server_key(const char *host, int port) const;
     int set_pinned_server_key(const char *host, int port, const char *sha256_hex);
     int remove_pinned_server_key(const char *host, int port);
-    const std::vector<vesk_pinned_server_key> &pinned_server_keys() const { return pinned; }
+    std::vector<vesk_pinned_server_key> pinned_server_keys() const;
+
+    // vesk_peer_trust_store
+    int get_pin(const char *host, int port, std::string *hex) override;
+    int set_pin(const char *host, int port, const char *hex) override;
+    std::string ca_file() override;
 
     void create_default_uuid();
 
@@ -82,12 +93,17 @@ class vesk_client_system_config {
     std::string web_host, help_host;
     std::string root_key, client_key, tls_ca;
     std::vector<vesk_pinned_server_key> pinned;
+    // Guards pinned and tls_ca; save_mutex keeps saves one at a time.
+    mutable std::mutex pin_mutex;
+    std::mutex save_mutex;
 
     std::string file_path() const;
     void load_xml_system_config(class vesk_xml_reader &reader);
     void load_pinned_keys(class vesk_xml_reader &reader);
     void read_host_setting(class vesk_xml_reader &reader, const char *tag, std::string &target, bool empty_allowed);
     void write_content(class vesk_xml_writer &writer) const;
+    int remove_pin_locked(const char *host, int port);
+    bool reads_back_the_same(const std::string &path) const;
 };
 
 // The process-wide instance.

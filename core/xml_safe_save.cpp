@@ -75,7 +75,8 @@ int vesk_safe_save::open(std::string *reason) {
     return 1;
 }
 
-int vesk_safe_save::commit(int writer_failed, std::string *reason) {
+int vesk_safe_save::commit(int writer_failed, std::string *reason,
+                           const std::function<bool(const std::string &)> &check) {
     if (!out) {
         set_reason(reason, "no temporary file open for", target, EBADF);
         return 0;
@@ -89,6 +90,11 @@ int vesk_safe_save::commit(int writer_failed, std::string *reason) {
     out = nullptr;
     if (!error && close_result != 0)
         error = errno;
+    if (!error && check && !check(temporary)) {
+        set_reason(reason, "the written copy did not read back the same for", target, EIO);
+        discard();
+        return 0;
+    }
     if (!error && ::rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
     if (error) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class vesk_safe_save {
@@ -19,7 +20,10 @@ class vesk_safe_save {
     FILE *file() const { return out; }
     // Finishes the file and moves it into place. `writer_failed` is the
     // caller's own record of a failed write (the XML writer's error flag).
-    int commit(int writer_failed, std::string *reason);
+    // A check, when given, reads the finished temporary file back (its path
+    // is passed) and returns false to keep the old file in place.
+    int commit(int writer_failed, std::string *reason,
+               const std::function<bool(const std::string &)> &check = nullptr);
 
   private:
     std::string target;

@@ -136,6 +136,13 @@ bool is_dotted_quad(const char *text) {
     return *p == 0 && digits >= 4 && digits <= 12;
 }
 
+bool is_literal_address(const char *text) {
+    if (!text)
+        return false;
+    in6_addr v6;
+    return is_dotted_quad(text) || inet_pton(AF_INET6, text, &v6) == 1;
+}
+
 int dns_resolve_now(const char *host, sockaddr_in *out) {
     if (!host)
         return 0;

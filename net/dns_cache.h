@@ -12,6 +12,9 @@ const int dns_host_name_max = 127;
 // A decimal number of at most 255, then exactly three times a dot and such a
 // number; 4 to 12 digits in all.
 bool is_dotted_quad(const char *text);
+// A dotted quad or an IPv6 address (without brackets): a name that is an
+// address already and is never sent as a TLS server name.
+bool is_literal_address(const char *text);
 // Converts a dotted quad in decimal (never octal or hex). 1 on success.
 int parse_dotted_quad(const char *text, uint32_t *host_order_address);
 

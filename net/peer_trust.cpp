@@ -7,12 +7,12 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
 const char *const peer_trust_no_certificate = "server sent no certificate";
-const char *const peer_trust_ca_failed = "server certificate not trusted by the configured CA file";
 const char *const peer_trust_key_changed =
     "server key changed since the first connection; refusing it until the new key is accepted";
 
@@ -21,10 +21,14 @@ namespace {
 vesk_memory_trust_store default_store;
 std::atomic<vesk_peer_trust_store *> active_store{&default_store};
 
+struct refused_key {
+    std::string pinned, offered;
+};
+
 // Keys refused because they differed from the pin, by host:port. Guarded:
 // the bounded-wait socket checks peers on worker threads.
 std::mutex offered_mutex;
-std::map<std::string, std::string> offered_keys;
+std::map<std::string, refused_key> offered_keys;
 
 std::string host_port_key(const char *host, int port) {
     char text[160];
@@ -32,14 +36,18 @@ std::string host_port_key(const char *host, int port) {
     return text;
 }
 
-int verify_with_ca(SSL *ssl, X509 *leaf, const char *host, const char *ca_file) {
+// 1 when the peer's chain verifies for host against ca_file, or against the
+// system's CA store when ca_file is empty.
+int verify_with_ca(SSL *ssl, X509 *leaf, const char *host, const std::string &ca_file) {
     X509_STORE *store = X509_STORE_new();
     X509_STORE_CTX *ctx = X509_STORE_CTX_new();
-    int ok = store && ctx && X509_STORE_load_file(store, ca_file) == 1 &&
-             X509_STORE_CTX_init(ctx, store, leaf, SSL_get_peer_cert_chain(ssl)) == 1;
+    int loaded = 0;
+    if (store)
+        loaded = ca_file.empty() ? X509_STORE_set_default_paths(store) : X509_STORE_load_file(store, ca_file.c_str());
+    int ok = ctx && loaded == 1 && X509_STORE_CTX_init(ctx, store, leaf, SSL_get_peer_cert_chain(ssl)) == 1;
     if (ok) {
         X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(ctx);
-        if (is_dotted_quad(host))
+        if (is_literal_address(host))
             X509_VERIFY_PARAM_set1_ip_asc(param, host);
         else
             X509_VERIFY_PARAM_set1_host(param, host, 0);
@@ -47,24 +55,32 @@ int verify_with_ca(SSL *ssl, X509 *leaf, const char *host, const char *ca_file) 
     }
     X509_STORE_CTX_free(ctx);
     X509_STORE_free(store);
+    // A failed verification leaves its reasons queued; they belong to no
+    // later TLS call.
+    ERR_clear_error();
     return ok;
 }
 
 } // namespace
 
-int vesk_memory_trust_store::get_pin(const char *host_port, std::string *hex) {
+int vesk_memory_trust_store::get_pin(const char *host, int port, std::string *hex) {
     std::lock_guard<std::mutex> guard(lock);
-    auto it = pins.find(host_port);
+    auto it = pins.find(host_port_key(host, port));
     if (it == pins.end())
         return 0;
     *hex = it->second;
     return 1;
 }
 
-int vesk_memory_trust_store::set_pin(const char *host_port, const char *hex) {
+int vesk_memory_trust_store::set_pin(const char *host, int port, const char *hex) {
     std::lock_guard<std::mutex> guard(lock);
-    pins[host_port] = hex;
+    pins[host_port_key(host, port)] = hex;
     return 1;
+}
+
+std::string vesk_memory_trust_store::ca_file() {
+    std::lock_guard<std::mutex> guard(lock);
+    return ca;
 }
 
 void set_peer_trust_store(vesk_peer_trust_store *store) { active_store.store(store ? store : &default_store); }
@@ -99,31 +115,41 @@ const char *peer_trust_check(SSL *ssl, const char *host, int port) {
         return peer_trust_no_certificate;
     }
     vesk_peer_trust_store *store = peer_trust_store();
-    const char *ca_file = store->ca_file();
-    if (ca_file && *ca_file && !verify_with_ca(ssl, leaf, host, ca_file)) {
-        X509_free(leaf);
-        return peer_trust_ca_failed;
-    }
-    X509_free(leaf);
-    std::string where = host_port_key(host, port);
     std::string pinned;
-    if (!store->get_pin(where.c_str(), &pinned)) {
-        // With a CA file the chain is the proof; pinning on first use is only
-        // the fallback when nothing else vouches for the server.
-        if (!(ca_file && *ca_file))
-            store->set_pin(where.c_str(), key.c_str());
+    int has_pin = store->get_pin(host, port, &pinned);
+    // A chain that an authority vouches for, for this very host name, is
+    // proof enough; its key becomes the pin so that a later self-signed
+    // impostor is still caught.
+    int vouched = verify_with_ca(ssl, leaf, host, store->ca_file());
+    X509_free(leaf);
+    if (vouched || !has_pin) {
+        if (!has_pin || pinned != key)
+            store->set_pin(host, port, key.c_str());
         return nullptr;
     }
     if (pinned == key)
         return nullptr;
+    std::string where = host_port_key(host, port);
     {
         std::lock_guard<std::mutex> lock(offered_mutex);
-        offered_keys[where] = key;
+        offered_keys[where] = refused_key{pinned, key};
     }
     library_code_notifyf(NOTIFY_PWARN, SOURCE_VESK_SSL,
                          "Warning in peer_trust_check(), key of %s is %s but %s is pinned.", where.c_str(),
                          key.c_str(), pinned.c_str());
     return peer_trust_key_changed;
+}
+
+int peer_trust_refused_key(const char *host, int port, std::string *pinned, std::string *offered) {
+    std::lock_guard<std::mutex> lock(offered_mutex);
+    auto it = offered_keys.find(host_port_key(host, port));
+    if (it == offered_keys.end())
+        return 0;
+    if (pinned)
+        *pinned = it->second.pinned;
+    if (offered)
+        *offered = it->second.offered;
+    return 1;
 }
 
 int peer_trust_accept_offered_key(const char *host, int port) {
@@ -134,13 +160,13 @@ int peer_trust_accept_offered_key(const char *host, int port) {
         auto it = offered_keys.find(where);
         if (it == offered_keys.end())
             return 0;
-        key = it->second;
+        key = it->second.offered;
         offered_keys.erase(it);
     }
-    return peer_trust_store()->set_pin(where.c_str(), key.c_str());
+    return peer_trust_store()->set_pin(host, port, key.c_str());
 }
 
 void peer_trust_set_server_name(SSL *ssl, const char *host) {
-    if (host && *host && !is_dotted_quad(host))
+    if (host && *host && !is_literal_address(host))
         SSL_set_tlsext_host_name(ssl, host);
 }

@@ -1,34 +1,24 @@
-// Server identity check after the TLS handshake. With a CA file the chain and
-// host are verified against it; a pinned key (SHA-256 of the server's
-// SubjectPublicKeyInfo, lower-case hex) must match; with neither, the key seen
-// on the first successful connection to host:port is pinned.
+// Server identity check after the TLS handshake. A certificate chain that
+// verifies for the host name against the CA file of the store (or the
+// system's CA store when none is set) is trusted and its key becomes the pin,
+// so a renewed certificate keeps working. Otherwise the key (SHA-256 of the
+// server's SubjectPublicKeyInfo, lower-case hex) must match the pin of
+// host:port; with no pin yet, the key seen on the first connection is pinned.
 #pragma once
+
+#include "core/peer_trust_store.h"
 
 #include <map>
 #include <mutex>
 #include <openssl/ssl.h>
 #include <string>
 
-// Where pins and the CA file live. The system configuration provides the
-// real one; tests use vesk_memory_trust_store. Calls may come from worker
-// threads too (the bounded-wait socket), so implementations lock.
-class vesk_peer_trust_store {
-  public:
-    virtual ~vesk_peer_trust_store() = default;
-    // 1 and the pinned hex key of "host:port" in *hex, or 0 when none.
-    virtual int get_pin(const char *host_port, std::string *hex) = 0;
-    // Stores (or replaces) the pin; 1 on success.
-    virtual int set_pin(const char *host_port, const char *hex) = 0;
-    // PEM file of trusted authorities, or null / empty when none is set.
-    virtual const char *ca_file() = 0;
-};
-
+// A store kept in memory only, keyed by "host:port".
 class vesk_memory_trust_store : public vesk_peer_trust_store {
   public:
-    int get_pin(const char *host_port, std::string *hex) override;
-    int set_pin(const char *host_port, const char *hex) override;
-    // Set ca before connections start; it is read without the lock.
-    const char *ca_file() override { return ca.empty() ? nullptr : ca.c_str(); }
+    int get_pin(const char *host, int port, std::string *hex) override;
+    int set_pin(const char *host, int port, const char *hex) override;
+    std::string ca_file() override;
 
     std::mutex lock;
     std::map<std::string, std::string> pins;
@@ -42,7 +32,6 @@ vesk_peer_trust_store *peer_trust_store();
 
 // Failure texts of the check, as connect failures show them.
 extern const char *const peer_trust_no_certificate;
-extern const char *const peer_trust_ca_failed;
 extern const char *const peer_trust_key_changed;
 
 // Checks the peer of a finished handshake. host is the name the player
@@ -50,6 +39,10 @@ extern const char *const peer_trust_key_changed;
 // key on first use), otherwise one of the texts above. A refused changed key
 // is remembered so that peer_trust_accept_offered_key can pin it.
 const char *peer_trust_check(SSL *ssl, const char *host, int port);
+
+// The key last refused for host:port and the pin it was refused against.
+// 1 when there is such a key.
+int peer_trust_refused_key(const char *host, int port, std::string *pinned, std::string *offered);
 
 // The player accepts the key that was last refused for host:port: it becomes
 // the pin. 1 when there was such a key.

@@ -9,24 +9,36 @@
 #include "net/ssl_context.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <openssl/err.h>
 
 int vesk_server_socket_writeable::start_connection(const char *dotted_quad, int port) {
+    // dotted_quad: an IPv4 address, or an IPv6 one.
     state = SOCKET_STATE_IDLE;
+    start_failure = nullptr;
     if (port <= 0) {
+        start_failure = "invalid port";
         library_code_notify("Invalid port number passed in to start_connection()", NOTIFY_SOFTFAIL,
                             SOURCE_VESK_SERVER_SOCKET);
         return 0;
     }
-    sockaddr_in address;
-    if (!make_ipv4_address(dotted_quad, port, &address)) {
+    sockaddr_in address{};
+    sockaddr_in6 address6{};
+    int family = AF_INET;
+    if (dotted_quad && std::strchr(dotted_quad, ':') && inet_pton(AF_INET6, dotted_quad, &address6.sin6_addr) == 1) {
+        family = AF_INET6;
+        address6.sin6_family = AF_INET6;
+        address6.sin6_port = htons((uint16_t)port);
+    } else if (!make_ipv4_address(dotted_quad, port, &address)) {
         library_code_notifyf(NOTIFY_SOFTFAIL, SOURCE_VESK_SERVER_SOCKET,
                              "Error in start_connection(), '%s' is not a dotted quad address.",
                              dotted_quad ? dotted_quad : "(null)");
+        start_failure = "not an IP address";
         return 0;
     }
     descriptor.close();
-    if (!descriptor.create()) {
+    if (!descriptor.create(family)) {
+        start_failure = socket_error_name(last_socket_error());
         library_code_notify("Error allocating socket in start_connection()", NOTIFY_HARDFAIL,
                             SOURCE_VESK_SERVER_SOCKET);
         library_code_notify("This is a critical error, please notify coder!", NOTIFY_HARDFAIL,
@@ -40,10 +52,11 @@ int vesk_server_socket_writeable::start_connection(const char *dotted_quad, int 
         library_code_notify("Warning, unable to set non-blocking flag on new connecting socket.", NOTIFY_PWARN,
                             SOURCE_VESK_SERVER_SOCKET);
     peer_address = address;
+    peer_address6 = address6;
     state = SOCKET_STATE_TCP_CONNECTING;
     connect_error = 0;
     connect_deadline = 0;
-    int r = descriptor.connect(peer_address);
+    int r = connect_peer();
     if (r == 0 || r == SOCKET_ERROR_IS_CONNECTED) {
         connection_established();
         return 1;
@@ -52,8 +65,10 @@ int vesk_server_socket_writeable::start_connection(const char *dotted_quad, int 
         connect_deadline = net_now_seconds() + socket_connect_timeout_seconds;
         return 1;
     }
-    // The next check_connection reports the failure with its own text.
+    // The next check_connection reports the failure with its own text,
+    // unless the caller gives the socket up first.
     connect_error = r;
+    start_failure = socket_error_name(r);
     return 0;
 }
 
@@ -62,11 +77,17 @@ void vesk_server_socket_writeable::check_connection() {
         start_connection_failed(connect_error ? socket_error_name(connect_error) : "connection start timed out");
         return;
     }
-    int r = descriptor.connect(peer_address);
+    int r = connect_peer();
     if (r == 0 || r == SOCKET_ERROR_IS_CONNECTED)
         connection_established();
     else if (!socket_error_is_retryable(r) && r != SOCKET_ERROR_ALREADY)
         start_connection_failed(socket_error_name(r));
+}
+
+int vesk_server_socket_writeable::connect_peer() {
+    if (peer_address6.sin6_family == AF_INET6)
+        return descriptor.connect(peer_address6);
+    return descriptor.connect(peer_address);
 }
 
 void vesk_server_socket_writeable::connection_established() {

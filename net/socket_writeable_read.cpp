@@ -4,6 +4,7 @@
 
 #include "core/library_code_notify.h"
 #include "net/socket_errors.h"
+#include "net/ssl_read_error.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -87,18 +88,6 @@ int vesk_server_socket_writeable::plain_failure(int code, read_failure *failure)
     return -1;
 }
 
-namespace {
-
-// The TLS library of this build reports a peer that closed the TCP stream
-// without a TLS close as a protocol error; it is the same event as a zero
-// read with a system error.
-bool is_unexpected_eof() {
-    unsigned long e = ERR_peek_error();
-    return ERR_GET_LIB(e) == ERR_LIB_SSL && ERR_GET_REASON(e) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
-}
-
-} // namespace
-
 int vesk_server_socket_writeable::ssl_read_step(char *buffer, int size, read_failure *failure) {
     ERR_clear_error();
     errno = 0;
@@ -107,57 +96,42 @@ int vesk_server_socket_writeable::ssl_read_step(char *buffer, int size, read_fai
         return n;
     int kind = SSL_get_error(ssl, n);
     int code = last_socket_error();
-    failure->pending = 1;
-    failure->while_connecting = state == SOCKET_STATE_TLS_CONNECTING;
-    if (kind == SSL_ERROR_SSL && is_unexpected_eof()) {
-        ERR_clear_error();
-        failure->reason = "ssl close on read syscall";
-        return -1;
-    }
-    if (n == 0) {
-        if (kind == SSL_ERROR_ZERO_RETURN) {
-            failure->reason = "ssl close on read";
-        } else if (kind == SSL_ERROR_SYSCALL) {
-            failure->reason = "ssl close on read syscall";
-        } else {
-            library_code_notifyf(NOTIFY_PWARN, SOURCE_VESK_SERVER_SOCKET,
-                                 "Warning - vesk_server_socket_writeable::read_fd_raw() zero read, ssl err %d, vesk "
-                                 "err %d.",
-                                 kind, code);
-            failure->reason = "ssl zero read fail";
-        }
-        return -1;
-    }
-    switch (kind) {
-    case SSL_ERROR_WANT_READ:
-    case SSL_ERROR_WANT_WRITE:
-        failure->pending = 0;
-        return 0;
-    case SSL_ERROR_SYSCALL:
-        if (code == SOCKET_ERROR_INTERRUPTED) {
-            failure->pending = 0;
-            return 0;
-        }
-        failure->reason = failure->while_connecting ? "unknown read failure, ssl syscall" : socket_error_name(code);
-        return -1;
-    case SSL_ERROR_NONE:
-    case SSL_ERROR_ZERO_RETURN:
-        if (code == SOCKET_ERROR_NONE) {
-            library_code_notifyf(NOTIFY_PWARN, SOURCE_VESK_SERVER_SOCKET,
-                                 "Warning - vesk_server_socket_writeable::read_fd_raw() fallthrough, ssl err %d, "
-                                 "vesk err %d.",
-                                 kind, code);
-            failure->reason = "ssl2 read fail";
-            return -1;
-        }
-        return plain_failure(code, failure);
-    default:
+    ssl_read_error what =
+        classify_ssl_read_error(n, kind, code, ssl_error_is_unexpected_eof(), state == SOCKET_STATE_TLS_CONNECTING);
+    switch (what.notice) {
+    case ssl_read_notice::zero_read:
+        library_code_notifyf(NOTIFY_PWARN, SOURCE_VESK_SERVER_SOCKET,
+                             "Warning - vesk_server_socket_writeable::read_fd_raw() zero read, ssl err %d, vesk err %d.",
+                             kind, code);
+        break;
+    case ssl_read_notice::fallthrough:
+        library_code_notifyf(NOTIFY_PWARN, SOURCE_VESK_SERVER_SOCKET,
+                             "Warning - vesk_server_socket_writeable::read_fd_raw() fallthrough, ssl err %d, vesk err %d.",
+                             kind, code);
+        break;
+    case ssl_read_notice::unexpected:
         library_code_notify("Unexpected ssl close fail in vesk_server_socket_writeable::read_fd_raw(), bailing.",
                             NOTIFY_PWARN, SOURCE_VESK_SERVER_SOCKET);
         report_ssl_error_line(NOTIFY_PWARN, kind);
-        failure->reason = "unknown read failure, ssl other";
-        return -1;
+        break;
+    case ssl_read_notice::none:
+        break;
     }
+    ERR_clear_error();
+    switch (what.verdict) {
+    case ssl_read_verdict::retry:
+        return 0;
+    case ssl_read_verdict::plain_error:
+        failure->while_connecting = state == SOCKET_STATE_TLS_CONNECTING;
+        return plain_failure(code, failure);
+    case ssl_read_verdict::peer_closed:
+    case ssl_read_verdict::failed:
+        break;
+    }
+    failure->pending = 1;
+    failure->while_connecting = state == SOCKET_STATE_TLS_CONNECTING;
+    failure->reason = what.reason;
+    return -1;
 }
 
 void vesk_server_socket_writeable::act_on(read_failure &failure) {

@@ -29,8 +29,8 @@ vesk_network_socket::vesk_network_socket() {
     fd = -1;
 }
 
-int vesk_network_socket::create() {
-    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int vesk_network_socket::create(int family) {
+    int s = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
         return 0;
     fd = s;
@@ -38,6 +38,12 @@ int vesk_network_socket::create() {
 }
 
 int vesk_network_socket::connect(const sockaddr_in &address) {
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return 0;
+    return last_socket_error();
+}
+
+int vesk_network_socket::connect(const sockaddr_in6 &address) {
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
         return 0;
     return last_socket_error();

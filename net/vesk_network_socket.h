@@ -12,9 +12,11 @@ class vesk_network_socket {
   public:
     vesk_network_socket();
 
-    // IPv4 stream socket, close-on-exec. 1 on success, 0 on failure.
-    int create();
+    // Stream socket (IPv4 unless family says AF_INET6), close-on-exec. 1 on
+    // success, 0 on failure.
+    int create(int family = AF_INET);
     int connect(const sockaddr_in &address);
+    int connect(const sockaddr_in6 &address);
     // Bytes read, 0 for an orderly close, or an error code.
     int receive(void *buffer, int size);
     // Bytes written or an error code; never raises SIGPIPE.

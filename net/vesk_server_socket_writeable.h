@@ -46,9 +46,12 @@ class vesk_server_socket_writeable : public vesk_server_socket {
     // check (pins are kept per host:port). Without it the dotted quad is used.
     void set_server_name(const char *host);
 
-    // dotted_quad must be a literal IPv4 address in decimal. 1 when the
-    // connection is under way or made, 0 when it could not be started.
-    int start_connection(const char *dotted_quad, int port);
+    // address must be a literal IPv4 address in decimal or a literal IPv6
+    // address (without brackets). 1 when the connection is under way or
+    // made, 0 when it could not be started; then start_failure_reason says
+    // why.
+    int start_connection(const char *address, int port);
+    const char *start_failure_reason() const { return start_failure; }
     // Accepting side: takes over an accepted descriptor. With server_context
     // the TLS accept runs (state tls_accepting), otherwise connected at once.
     int accept_connection(vesk_network_socket &accepted, const sockaddr_in &peer, SSL_CTX *server_context);
@@ -92,6 +95,10 @@ class vesk_server_socket_writeable : public vesk_server_socket {
 
     read_failure deferred;
     int connect_error = 0;
+    const char *start_failure = nullptr;
+    // The IPv6 peer of an outgoing connection (family AF_INET6), else unused.
+    sockaddr_in6 peer_address6{};
+    int connect_peer();
     char reason_text[80];
     char server_name[128] = "";
     int server_port = 0;

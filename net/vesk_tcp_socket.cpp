@@ -1,6 +1,8 @@
 // Bounded-wait TCP socket with optional TLS.
 #include "net/vesk_tcp_socket.h"
 
+#include "net/ssl_read_error.h"
+
 #include "core/library_code_notify.h"
 #include "net/peer_trust.h"
 #include "net/socket_errors.h"
@@ -39,11 +41,6 @@ int wait_for(int fd, short events, int wait_ms, short *revents) {
         if (r != SOCKET_ERROR_INTERRUPTED)
             return r;
     }
-}
-
-bool unexpected_eof() {
-    unsigned long e = ERR_peek_error();
-    return ERR_GET_LIB(e) == ERR_LIB_SSL && ERR_GET_REASON(e) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
 }
 
 } // namespace
@@ -277,13 +274,16 @@ int vesk_tcp_socket::read_step(void *buffer, int size) {
     if (n > 0)
         return n;
     int kind = SSL_get_error(ssl, n);
-    if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE)
+    int code = last_socket_error();
+    ssl_read_error what = classify_ssl_read_error(n, kind, code, ssl_error_is_unexpected_eof(), false);
+    if (what.verdict == ssl_read_verdict::retry)
         return 0;
-    if (kind == SSL_ERROR_ZERO_RETURN || (kind == SSL_ERROR_SYSCALL && errno == 0) ||
-        (kind == SSL_ERROR_SSL && unexpected_eof())) {
+    if (what.verdict == ssl_read_verdict::peer_closed) {
         ERR_clear_error();
         return fail(0, &last_read_error);
     }
+    if (what.verdict == ssl_read_verdict::plain_error)
+        return socket_error_is_retryable(code) ? 0 : fail(code, &last_read_error);
     library_code_notify("Unexpected ssl close in vesk_tcp_socket::nonblocking_read().", NOTIFY_PWARN,
                         SOURCE_VESK_SOCKET);
     report_ssl_error_line(kind);

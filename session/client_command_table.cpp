@@ -37,6 +37,9 @@ const command_row slash_commands[] = {
     {client_command::icons, "//icons", match_kind::word, 0, "//icons"},
     {client_command::soundtest, "//soundtest", match_kind::word, 0, "//soundtest"},
     {client_command::colorflash, "//colorflash", match_kind::word, 0, "//colorflash"},
+    // Whole word only: trusting a server key is never an accident of an
+    // abbreviation.
+    {client_command::trust, "//trust", match_kind::word, 0, "//trust"},
 };
 
 const command_row disconnected_words[] = {
@@ -75,6 +78,10 @@ client_command classify_client_command(const char *line, bool connected) {
 
 bool client_command_touches_files(client_command command) {
     return command == client_command::debugfilename || command == client_command::debuglevel;
+}
+
+bool client_command_typed_only(client_command command) {
+    return client_command_touches_files(command) || command == client_command::trust;
 }
 
 const char *client_command_name(client_command command) {

@@ -6,7 +6,7 @@
 enum class client_command {
     commands, suspend_resume, linewrap, help, version, break_send, history,
     quit, exit, disconnect, clear, chanclear, lag, echo, debuglevel,
-    debugfilename, debugfill, icons, soundtest, colorflash,
+    debugfilename, debugfill, icons, soundtest, colorflash, trust,
     send_to_server,   // anything else while connected
     connect,          // disconnected words
     quit_word, exit_word,
@@ -21,5 +21,8 @@ client_command classify_client_command(const char *line, bool connected);
 
 // Commands that open or change files (the log target, the log volume).
 bool client_command_touches_files(client_command command);
+// Commands a server-defined button may never run: those that touch files and
+// "//trust", which decides which server key the player trusts.
+bool client_command_typed_only(client_command command);
 
 const char *client_command_name(client_command command);

@@ -39,7 +39,7 @@ void main_window_logic::process_command_line(const char *line, bool echo, comman
     if (echo && !ports.command_line->is_password_mode())
         echo_line(line);
     client_command command = classify_client_command(line, manager.is_connected());
-    if (origin == command_origin::server_button && client_command_touches_files(command)) {
+    if (origin == command_origin::server_button && client_command_typed_only(command)) {
         if (log_level > 0)
             log_printf("Warning in vesk_mw::process_command_line(), %s from a server button refused.\n",
                        client_command_name(command));
@@ -153,6 +153,9 @@ void main_window_logic::run_client_command(client_command command, const char *l
                 print(s);
         }
         d.flush();
+        break;
+    case client_command::trust:
+        trust_server_key();
         break;
     case client_command::send_to_server:
         if (!manager.send_command(line) && manager.has_socket()) {

@@ -26,6 +26,7 @@ const char *const control_commands[] = {
     "\n//clear                  - quick clear of all backscroll",
     "\n//quit                   - quick program exit",
     "\n//disconnect             - quick disconnect",
+    "\n//trust                  - trust a server's changed key and connect",
     "\n",
     "\nCommands Used While Disconnected -----------------------",
     "\nconnect <port>           - connect on a specified port",
@@ -85,6 +86,7 @@ void main_window_logic::show_keyboard_help() {
     if (state == 2)
         body += "\nF1-F12            - trigger aliases 'f01' through 'f12'";
     body += "\nUp/Down           - look through previous commands";
+    body += "\n//trust           - trust a server's changed key and connect";
     framed_text(body);
 }
 

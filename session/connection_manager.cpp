@@ -14,27 +14,59 @@ connection_manager::connection_manager(rpc_link_factory *factory, host_resolver 
     : factory(factory), resolver(resolver), events(events) {}
 
 int connection_manager::start_rpc_connect(const char *host, int port) {
+    failure_text.clear();
     if (socket) {
         if (log_level > 0)
             log_printf("Error in start_rpc_connect(), connection already in progress?\n");
         return 0;
     }
+    // IPv4 first; a name with IPv6 addresses only (or an IPv6 address)
+    // connects over IPv6.
     uint32_t address = 0;
-    if (!host || !resolver || !resolver->resolve(host, &address)) {
+    std::string dotted;
+    if (host && resolver && resolver->resolve(host, &address)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 255, (address >> 16) & 255,
+                      (address >> 8) & 255, address & 255);
+        dotted = text;
+    } else if (!host || !resolver || !resolver->resolve_ipv6(host, &dotted)) {
         if (log_level > 1)
             log_printf("Error in socket_helper_do_dns_lookup(), dns lookup failed.\n");
         return 0;
     }
-    char dotted[32];
-    std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", (address >> 24) & 255, (address >> 16) & 255,
-                  (address >> 8) & 255, address & 255);
-    rpc_link *link = factory ? factory->create_link(this) : nullptr;
+    host_name = host;
+    port_number = port;
+    rpc_link *link = factory ? factory->create_link(this, &failure_text) : nullptr;
     if (!link)
         return 0;
     socket = link;
     link->keepalive_miss_count = 0;
     link->close_reason = nullptr;
-    return link->start(dotted, port);
+    if (link->start(host, dotted.c_str(), port))
+        return 1;
+    // Failed before any network work was under way (no descriptor, network
+    // unreachable): nothing stays held, so the next connect can start, and
+    // the socket's later close is not reported again.
+    const char *why = link->start_failure();
+    failure_text = std::string("Unable to connect to remote server (") + (why ? why : "connection start failed") + ").";
+    if (log_level > 0)
+        log_printf("Error in start_rpc_connect(), connection start failed: %s\n", why ? why : "(unknown)");
+    socket = nullptr;
+    link->abandoned = true;
+    link->transport_failed("connection start failed");
+    return 0;
+}
+
+int connection_manager::refused_server_key(std::string *pinned, std::string *offered) {
+    if (!factory || host_name.empty())
+        return 0;
+    return factory->refused_server_key(host_name.c_str(), port_number, pinned, offered);
+}
+
+int connection_manager::trust_refused_server_key() {
+    if (!factory || host_name.empty())
+        return 0;
+    return factory->trust_refused_server_key(host_name.c_str(), port_number);
 }
 
 int connection_manager::send_command(const char *text) {
@@ -84,6 +116,11 @@ int connection_manager::get_latency(int *observed, int *observed_average, int *p
 }
 
 void connection_manager::link_closed(rpc_link *link) {
+    if (link->abandoned) {
+        if (log_level > 1)
+            log_printf("socket_disconnect() - a connection that never started closed.\n");
+        return;
+    }
     const char *reason = link->close_reason;
     link->close_reason = nullptr;
     socket_disconnect(link, reason);
@@ -109,18 +146,18 @@ void connection_manager::socket_disconnect(rpc_link *link, const char *reason) {
 
 void connection_manager::link_connect_success(rpc_link *link) {
     if (link == socket)
-        events->connection_status(2);
+        events->connection_status(connection_report::transport_connected, nullptr);
 }
 
-void connection_manager::link_connect_failed(rpc_link *link) {
+void connection_manager::link_connect_failed(rpc_link *link, const char *reason) {
     if (link == socket)
-        events->connection_status(1);
+        events->connection_status(connection_report::failed, reason);
     link->transport_failed(nullptr);
 }
 
 void connection_manager::link_authenticated(rpc_link *link) {
     if (link == socket)
-        events->connection_status(4);
+        events->connection_status(connection_report::authenticated, nullptr);
 }
 
 void connection_manager::keepalive_report(rpc_link *link, bool failed, int observed, int, int, int) {

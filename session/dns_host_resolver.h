@@ -7,4 +7,7 @@
 class dns_host_resolver : public host_resolver {
   public:
     int resolve(const char *host, uint32_t *address) override;
+    // Blocking, like the first IPv4 lookup of a name; only asked when that
+    // lookup found nothing.
+    int resolve_ipv6(const char *host, std::string *address) override;
 };

@@ -2,6 +2,7 @@
 #include "session/main_window_logic.h"
 
 #include "core/log.h"
+#include "net/peer_trust.h"
 
 #include <cstdio>
 #include <cstring>
@@ -67,10 +68,14 @@ void main_window_logic::connect_to_server(int port) {
     print("Connecting to server...\n");
     if (manager.start_rpc_connect(ids.server_host.c_str(), port))
         return;
+    // A failure of the attempt itself (a key file, no descriptor, network
+    // unreachable) has its own text; every other refusal is the lookup's.
+    const std::string &failure = manager.start_failure();
+    const char *reason = failure.empty() ? "Unable to look up address for game server." : failure.c_str();
     if (manager.is_connected())
-        manager.close_connection("Unable to look up address for game server.");
+        manager.close_connection(reason);
     else
-        show_disconnected("Unable to look up address for game server.");
+        show_disconnected(reason);
     ports.display->flush();
 }
 
@@ -118,31 +123,64 @@ void main_window_logic::show_disconnected(const char *reason) {
     ports.host->lay_out();
 }
 
-void main_window_logic::connection_status(int status) {
+void main_window_logic::connection_status(connection_report status, const char *reason) {
     if (log_level > 1)
-        log_printf("vesk_mw::socket_update_start_connection_status() got status %d.\n", status);
+        log_printf("vesk_mw::socket_update_start_connection_status() got status %d.\n", static_cast<int>(status));
     ports.panels->reset_tagged_parser();
     switch (status) {
-    case 1:
+    case connection_report::failed:
         if (log_level > 1)
             log_printf("connect status failed\n");
+        if (reason && std::strcmp(reason, peer_trust_key_changed) == 0) {
+            show_server_key_changed();
+            break;
+        }
         print("Unable to connect to remote server.\n");
         print("Please check your network connection.\n");
         break;
-    case 2:
+    case connection_report::transport_connected:
         if (log_level > 1)
             log_printf("connect status success\n");
         break;
-    case 4:
+    case connection_report::authenticated:
         if (log_level > 1)
             log_printf("connect status auth success\n");
         manager.send_version_info(ids.uuid.c_str());
         ports.display->flush();
         ports.command_line->switch_history("connected");
         break;
-    default:
-        break;
     }
+}
+
+// The server offered another key than the trusted one and nothing was sent
+// to it. The player sees both fingerprints and how to accept the new key.
+void main_window_logic::show_server_key_changed() {
+    std::string pinned, offered;
+    manager.refused_server_key(&pinned, &offered);
+    std::string where = manager.last_host() + ":" + std::to_string(manager.last_port());
+    std::string text = "The key of the game server " + where + " has changed since you last connected.\n" +
+                       "Trusted key (SHA-256): " + pinned + "\n" + "Offered key (SHA-256): " + offered + "\n" +
+                       "Nothing was sent to the server.  If you know that the server's key was changed,\n" +
+                       "type '//trust' to trust the new key and connect again.\n";
+    colour(display_colour::bright_yellow);
+    print(text.c_str());
+    colour(display_colour::normal);
+    ports.display->flush();
+    if (key_change_hook)
+        key_change_hook(text);
+}
+
+void main_window_logic::trust_server_key() {
+    start_of_output();
+    if (!manager.trust_refused_server_key()) {
+        print("There is no refused server key to trust.\n");
+        ports.display->flush();
+        return;
+    }
+    std::string where = manager.last_host() + ":" + std::to_string(manager.last_port());
+    print(("The new key of " + where + " is now trusted.\n").c_str());
+    ports.display->flush();
+    connect_to_server(manager.last_port());
 }
 
 void main_window_logic::set_ping(int milliseconds) { ports.panels->set_ping(milliseconds); }

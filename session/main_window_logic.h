@@ -9,6 +9,7 @@
 #include "session/exit_decision.h"
 #include "session/session_ports.h"
 
+#include <functional>
 #include <string>
 
 struct session_ports {
@@ -39,7 +40,13 @@ class main_window_logic : public connection_events {
     void connect_to_server(int port);
     void close_with_reason(const char *reason) override;
     void show_disconnected(const char *reason);
-    void connection_status(int status) override;
+    void connection_status(connection_report status, const char *reason) override;
+    // "//trust": the server key refused at the last connect becomes the
+    // trusted one, and the client connects again.
+    void trust_server_key();
+    // Called with the player's text when a server's key was refused because
+    // it changed; the window offers to trust it (a dialog).
+    void set_key_change_hook(std::function<void(const std::string &text)> hook) { key_change_hook = std::move(hook); }
     void set_ping(int milliseconds) override;
     void report_latency();
     connection_manager &connection() { return manager; }
@@ -96,6 +103,7 @@ class main_window_logic : public connection_events {
     void colour(display_colour c);
     int setting(const char *key);
     void print_url_failure(const char *url);
+    void show_server_key_changed();
     bool config_panel(const char *panel, const char *action);
 
     session_ports ports;
@@ -110,4 +118,5 @@ class main_window_logic : public connection_events {
     bool linewrap_flag = true;
     std::string pending;
     std::string url_request;
+    std::function<void(const std::string &)> key_change_hook;
 };

@@ -144,5 +144,8 @@ void receive_channel_connected(receive_connect_context *context, rpc_channel_sta
         log_printf("Client got server username '%s'\n", server_user_name ? server_user_name : "");
     if (context->reports)
         context->reports->channel_authenticated();
-    register_receive_handlers(stack->iface(), context->targets);
+    // Without a receiver (the window is gone) packets are left unhandled
+    // rather than delivered to nothing.
+    if (context->targets.dispatch)
+        register_receive_handlers(stack->iface(), context->targets);
 }

@@ -5,6 +5,7 @@
 #include "core/config_directory.h"
 #include "core/launcher_flags.h"
 #include "core/system_config.h"
+#include "net/peer_trust.h"
 #include "net/ssl_context.h"
 #include "net/vesk_server_socket.h"
 #include "session/wx/session_boot.h"
@@ -47,18 +48,12 @@ void boot_apply_themes() {}
 // join: audio (its reaper goes in place of the null).
 void boot_register_layers() { register_socket_world_hooks(nullptr); }
 
-// "--server HOST[:PORT]" chooses the game server for this run only.
-void boot_server_option(int argc, const char *const *argv) {
-    for (int i = 1; i + 1 < argc; i++) {
-        if (std::strcmp(argv[i], "--server") != 0)
-            continue;
-        std::string host, reason;
-        int port = vesk_system_config().server_port();
-        if (vesk_parse_server_option(argv[i + 1], host, port, reason))
-            vesk_system_config().override_server(host.c_str(), port);
-        else
-            print_stdout("Ignoring --server: %s\n", reason.c_str());
-    }
+// "--server HOST[:PORT]" or "--server=HOST[:PORT]" chooses the game server
+// for this run only; a bad value is refused with its reason.
+void boot_server_option(std::vector<const char *> &args) {
+    std::string reason;
+    if (!vesk_take_server_option(args, vesk_system_config(), reason))
+        print_stdout("Ignoring --server: %s\n", reason.c_str());
 }
 
 void boot_read_command_line(vesk_wx &app) {
@@ -70,8 +65,8 @@ void boot_read_command_line(vesk_wx &app) {
         texts.push_back(text);
         args.push_back(text->text);
     }
+    boot_server_option(args);
     parse_launcher_args(static_cast<int>(args.size()), args.data());
-    boot_server_option(static_cast<int>(args.size()), args.data());
     for (string_buffer *text : texts)
         delete text;
 }
@@ -99,6 +94,8 @@ void client_boot(vesk_wx &app) {
     open_logfile("palvent_log.txt");
     if (!boot_load_system_config())
         print_stdout("Unable to load initial config.  Starting from scratch.\n");
+    // Trusted server keys persist in the system configuration.
+    set_peer_trust_store(&vesk_system_config());
     if (log_level > 1)
         log_printf("--------------------------- BOOT START --------------------------\n");
     if (!main_loop_init_ssl()) {

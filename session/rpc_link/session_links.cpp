@@ -10,11 +10,6 @@ namespace {
 receive_targets current_targets;
 receive_message_panels no_panels;
 
-void register_handlers(vesk_rpc_channel_interface &iface, void *) {
-    if (current_targets.dispatch)
-        register_receive_handlers(iface, current_targets);
-}
-
 } // namespace
 
 void session_set_receive_targets(receive_dispatch *dispatch, receive_message_panels *panels) {
@@ -25,6 +20,6 @@ void session_set_receive_targets(receive_dispatch *dispatch, receive_message_pan
 rpc_link_factory *session_link_factory() {
     vesk_client_system_config &system = vesk_system_config();
     static rpc_socket_factory factory(system.resolve_path(system.root_key_file()),
-                                      system.resolve_path(system.client_key_file()), register_handlers, nullptr);
+                                      system.resolve_path(system.client_key_file()), &current_targets);
     return &factory;
 }

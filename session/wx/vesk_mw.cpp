@@ -1,6 +1,7 @@
 // Main window: construction, the 20 ms and five-minute timers, closing,
 // focus and the window-side ports of the session logic.
 #include "session/wx/vesk_mw.h"
+#include "session/wx/vesk_mw_trust.h"
 
 #include "config/pconfig.h"
 #include "core/log.h"
@@ -37,6 +38,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
     received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
     session_set_receive_targets(received.get(), &message_panels);
+    install_server_key_dialog(this, session.get());
 
     create_dialogs();
     build_menu_bar();

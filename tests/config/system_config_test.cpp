@@ -161,6 +161,26 @@ TEST_F(SystemConfig, DamagedAndUnknownElementsKeepLoading) {
     EXPECT_TRUE(c.pinned_server_keys().empty());
 }
 
+// The configuration is the trust store: a pin set through it is in the file
+// at once, and a second load (the next run) has it.
+TEST_F(SystemConfig, PinsSetThroughTheTrustStorePersist) {
+    std::string fp(64, 'c');
+    {
+        vesk_client_system_config c;
+        c.load_system_config_file("sable_rune.cfg");
+        vesk_peer_trust_store &store = c;
+        EXPECT_EQ(store.get_pin("game.example", 3103, nullptr), 0);
+        ASSERT_EQ(store.set_pin("game.example", 3103, fp.c_str()), 1);
+    }
+    vesk_client_system_config again;
+    ASSERT_EQ(again.load_system_config_file("sable_rune.cfg"), 1);
+    std::string hex;
+    ASSERT_EQ(again.get_pin("game.example", 3103, &hex), 1);
+    EXPECT_EQ(hex, fp);
+    EXPECT_EQ(again.get_pin("game.example", 3104, &hex), 0);
+    EXPECT_EQ(config_test::xmllint_noout(config + "/sable_rune.cfg"), 0);
+}
+
 TEST_F(SystemConfig, SessionNameSavesOnlyOnChange) {
     vesk_client_system_config c;
     c.load_system_config_file("sable_rune.cfg");

@@ -120,6 +120,27 @@ test_certificate::test_certificate(const char *common_name) {
     run_quiet(command);
 }
 
+test_certificate::test_certificate(const char *common_name, const test_certificate &authority) {
+    char templ[] = "/tmp/palvent_net_cert_XXXXXX";
+    dir = mkdtemp(templ);
+    cert = dir + "/cert.pem";
+    key = dir + "/key.pem";
+    std::string request = dir + "/request.pem", extensions = dir + "/ext.cnf";
+    run_quiet("printf 'subjectAltName=DNS:" + std::string(common_name) + ",IP:127.0.0.1\\n' > " + extensions);
+    run_quiet("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=" +
+              std::string(common_name) + " -keyout " + key + " -out " + request);
+    run_quiet("openssl x509 -req -in " + request + " -CA " + authority.cert + " -CAkey " + authority.key +
+              " -CAcreateserial -days 2 -extfile " + extensions + " -out " + cert);
+}
+
+test_authority::test_authority() : test_certificate("palvent-test-ca") {
+    // The default certificate is a leaf; an authority needs the CA flag.
+    run_quiet("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 "
+              "-subj /CN=palvent-test-ca -addext basicConstraints=critical,CA:TRUE "
+              "-addext keyUsage=critical,keyCertSign,cRLSign -keyout " +
+              key + " -out " + cert);
+}
+
 test_certificate::~test_certificate() { run_quiet("rm -rf " + dir); }
 
 int free_loopback_port() {
@@ -139,6 +160,20 @@ namespace {
 
 // true once something listens on 127.0.0.1:port (read from /proc, so that no
 // probe connection disturbs the server).
+// A connect to [::1]:port succeeds (the server takes it as a client that
+// left without a handshake).
+bool ipv6_port_answers(int port) {
+    int s = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_port = htons((uint16_t)port);
+    a.sin6_addr = in6addr_loopback;
+    bool ok = s >= 0 && connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    if (s >= 0)
+        close(s);
+    return ok;
+}
+
 bool port_listening(int port) {
     std::ifstream f("/proc/net/tcp");
     std::string line;
@@ -156,15 +191,16 @@ bool port_listening(int port) {
 
 } // namespace
 
-openssl_server::openssl_server(const test_certificate &cert, const char *tls_version_flag) {
+openssl_server::openssl_server(const test_certificate &cert, const char *tls_version_flag, int wanted_port,
+                               bool ipv6) {
     char templ[] = "/tmp/palvent_s_server_XXXXXX";
     int out_fd = mkstemp(templ);
     out_file = templ;
     int in_pipe[2];
     if (out_fd < 0 || pipe2(in_pipe, O_CLOEXEC) != 0)
         return;
-    int candidate = free_loopback_port();
-    std::string accept = "127.0.0.1:" + std::to_string(candidate);
+    int candidate = wanted_port ? wanted_port : free_loopback_port();
+    std::string accept = (ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(candidate);
     const char *argv[] = {"openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.cert.c_str(),
                           "-key", cert.key.c_str(), "-quiet", tls_version_flag, nullptr};
     posix_spawn_file_actions_t actions;
@@ -180,7 +216,7 @@ openssl_server::openssl_server(const test_certificate &cert, const char *tls_ver
     close(out_fd);
     stdin_fd = in_pipe[1];
     for (int i = 0; i < 500 && pid > 0; ++i) {
-        if (port_listening(candidate)) {
+        if (ipv6 ? ipv6_port_answers(candidate) : port_listening(candidate)) {
             port = candidate;
             break;
         }

@@ -67,17 +67,26 @@ struct test_server {
     std::vector<recording_socket *> accepted;
 };
 
-// Certificate and key files made with the openssl tool in a temp folder.
+// Certificate and key files made with the openssl tool in a temp folder:
+// self-signed, or (with an authority) a leaf signed by it.
 struct test_certificate {
     explicit test_certificate(const char *common_name = "localhost");
+    test_certificate(const char *common_name, const test_certificate &authority);
     ~test_certificate();
     std::string dir, cert, key;
+};
+
+// A small certificate authority made with the openssl tool.
+struct test_authority : test_certificate {
+    test_authority();
 };
 
 // openssl s_server on 127.0.0.1:port, quiet: it prints exactly the bytes it
 // receives and sends what is written to its standard input.
 struct openssl_server {
-    openssl_server(const test_certificate &cert, const char *tls_version_flag);
+    // port 0 picks a free one; ipv6 listens on [::1] instead of 127.0.0.1.
+    openssl_server(const test_certificate &cert, const char *tls_version_flag, int wanted_port = 0,
+                   bool ipv6 = false);
     ~openssl_server();
     bool ready() const { return pid > 0 && port > 0; }
     void send(const std::string &text);

@@ -14,7 +14,7 @@ class PeerTrust : public TrustedNetTest {
   protected:
     std::string pin_for(int port) {
         std::string hex;
-        store.get_pin(("127.0.0.1:" + std::to_string(port)).c_str(), &hex);
+        store.get_pin("127.0.0.1", port, &hex);
         return hex;
     }
 };
@@ -76,36 +76,52 @@ TEST_F(PeerTrust, ConfiguredPinMustMatch) {
     test_certificate cert;
     openssl_server server(cert, "-tls1_2");
     ASSERT_TRUE(server.ready());
-    store.set_pin(("127.0.0.1:" + std::to_string(server.port)).c_str(), std::string(64, '0').c_str());
+    store.set_pin("127.0.0.1", server.port, std::string(64, '0').c_str());
     recording_socket *client = connect_client(server.port, 1);
     ASSERT_EQ(client->connect_failures.size(), 1u);
     EXPECT_EQ(client->connect_failures[0], peer_trust_key_changed);
 }
 
-TEST_F(PeerTrust, CaFileDecidesAndNothingIsPinned) {
-    test_certificate trusted, other;
+// A chain the CA file vouches for, for the name connected to, is trusted
+// over a differing pin and becomes the pin; anything else falls back to the
+// pin (trust on first use).
+TEST_F(PeerTrust, CaVouchedKeyReplacesThePinOthersAreCheckedAgainstIt) {
+    test_certificate trusted("game.example"), other("game.example");
     openssl_server good(trusted, "-tls1_3"), bad(other, "-tls1_3");
     ASSERT_TRUE(good.ready() && bad.ready());
     store.ca = trusted.cert;
-    recording_socket *ok = connect_client(good.port, 1);
+    store.set_pin("game.example", good.port, std::string(64, '0').c_str());
+    recording_socket *ok = new recording_socket(0, 1);
+    ok->set_server_name("game.example");
+    ASSERT_EQ(ok->start_connection("127.0.0.1", good.port), 1);
+    ASSERT_TRUE(tick_until([&] { return !ok->connect_failures.empty() || ok->connected_count; }));
     EXPECT_EQ(ok->connected_count, 1);
-    recording_socket *refused = connect_client(bad.port, 1);
-    ASSERT_EQ(refused->connect_failures.size(), 1u);
-    EXPECT_EQ(refused->connect_failures[0], peer_trust_ca_failed);
-    EXPECT_TRUE(store.pins.empty());
+    std::string hex;
+    ASSERT_EQ(store.get_pin("game.example", good.port, &hex), 1);
+    EXPECT_EQ(hex, openssl_key_fingerprint(trusted.cert));
+
+    // Not vouched for and nothing pinned: trusted on first use.
+    recording_socket *first = connect_client(bad.port, 1);
+    EXPECT_EQ(first->connected_count, 1);
+    EXPECT_EQ(pin_for(bad.port), openssl_key_fingerprint(other.cert));
 }
 
-TEST_F(PeerTrust, CaFileAlsoChecksTheHostName) {
+TEST_F(PeerTrust, CaFileVouchesOnlyForTheNameInTheCertificate) {
     test_certificate cert("game.example");
     openssl_server server(cert, "-tls1_3");
     ASSERT_TRUE(server.ready());
     store.ca = cert.cert;
+    store.set_pin("other.example", server.port, std::string(64, '0').c_str());
     recording_socket *wrong = new recording_socket(0, 1);
     wrong->set_server_name("other.example");
     ASSERT_EQ(wrong->start_connection("127.0.0.1", server.port), 1);
     ASSERT_TRUE(tick_until([&] { return !wrong->connect_failures.empty() || wrong->connected_count; }));
     ASSERT_EQ(wrong->connect_failures.size(), 1u);
-    EXPECT_EQ(wrong->connect_failures[0], peer_trust_ca_failed);
+    EXPECT_EQ(wrong->connect_failures[0], peer_trust_key_changed);
+    std::string pinned, offered;
+    ASSERT_EQ(peer_trust_refused_key("other.example", server.port, &pinned, &offered), 1);
+    EXPECT_EQ(pinned, std::string(64, '0'));
+    EXPECT_EQ(offered, openssl_key_fingerprint(cert.cert));
     recording_socket *right = new recording_socket(0, 1);
     right->set_server_name("game.example");
     ASSERT_EQ(right->start_connection("127.0.0.1", server.port), 1);
@@ -124,7 +140,7 @@ TEST_F(PeerTrust, ServerNameIsSentForNamesOnly) {
     EXPECT_STREQ(sent, "game.example");
     EXPECT_EQ(pin_for(server.port()), "");
     std::string hex;
-    EXPECT_EQ(store.get_pin(("game.example:" + std::to_string(server.port())).c_str(), &hex), 1);
+    EXPECT_EQ(store.get_pin("game.example", server.port(), &hex), 1);
 
     recording_socket *literal = connect_client(server.port(), 1);
     ASSERT_EQ(literal->connected_count, 1);

@@ -131,7 +131,7 @@ TEST_F(TcpSocket, PinnedKeyMismatchRefusesTheConnection) {
     test_certificate cert;
     openssl_server server(cert, "-tls1_2");
     ASSERT_TRUE(server.ready());
-    store.set_pin(("127.0.0.1:" + std::to_string(server.port)).c_str(), std::string(64, 'f').c_str());
+    store.set_pin("127.0.0.1", server.port, std::string(64, 'f').c_str());
     vesk_tcp_socket s;
     s.enable_ssl();
     EXPECT_EQ(s.start_nonblocking_connect(loopback(), server.port, 5000), -1);

@@ -38,6 +38,11 @@ const table_case cases[] = {
     {"//icons 1 2", true, client_command::icons},
     {"//soundtest boom", true, client_command::soundtest},
     {"//colorflash ff0000 00ff00 40", true, client_command::colorflash},
+    {"//trust", false, client_command::trust},
+    {"//TRUST", true, client_command::trust},
+    // trusting a key is never an abbreviation
+    {"//tru", false, client_command::nothing},
+    {"//tru", true, client_command::send_to_server},
     // short forms belong to the earlier command
     {"//c", true, client_command::commands},
     {"//l", true, client_command::linewrap},
@@ -108,6 +113,9 @@ TEST(CommandTable, FileTouchingCommandsAreMarked) {
     EXPECT_TRUE(client_command_touches_files(client_command::debuglevel));
     EXPECT_FALSE(client_command_touches_files(client_command::disconnect));
     EXPECT_FALSE(client_command_touches_files(client_command::send_to_server));
+    EXPECT_TRUE(client_command_typed_only(client_command::trust));
+    EXPECT_TRUE(client_command_typed_only(client_command::debuglevel));
+    EXPECT_FALSE(client_command_typed_only(client_command::connect));
 }
 
 } // namespace

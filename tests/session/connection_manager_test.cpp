@@ -3,6 +3,8 @@
 // disconnected display.
 #include "session_fakes.h"
 
+#include "net/peer_trust.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,24 @@ TEST_F(ConnectionTest, LookupFailureShowsTheDisconnectedDisplay) {
     EXPECT_EQ(ui.current_history, "disconnected");
 }
 
+// A name without an IPv4 address connects to its IPv6 address; the link is
+// named by the host as configured.
+TEST_F(ConnectionTest, NameWithOnlyAnIPv6AddressConnectsToIt) {
+    class v6_only : public fake_resolver {
+      public:
+        int resolve_ipv6(const char *, std::string *address) override {
+            *address = "2001:db8::7";
+            return 1;
+        }
+    } resolver_v6;
+    resolver_v6.works = false;
+    main_window_logic logic(ui.ports(), ids, &links, &resolver_v6);
+    logic.connect_to_server(0);
+    ASSERT_NE(links.last(), nullptr);
+    EXPECT_EQ(links.last()->started_address, "2001:db8::7");
+    EXPECT_EQ(links.last()->started_host, "game.test");
+}
+
 TEST_F(ConnectionTest, AuthenticationSendsOneVersionInfoAndSwitchesHistory) {
     fake_link *link = connect_and_authenticate();
     ASSERT_EQ(link->version_infos.size(), 1u);
@@ -46,7 +66,7 @@ TEST_F(ConnectionTest, AuthenticationSendsOneVersionInfoAndSwitchesHistory) {
 TEST_F(ConnectionTest, ConnectFailureTextsThenClosedDisplay) {
     window->connect_to_server(0);
     fake_link *link = links.last();
-    window->connection().link_connect_failed(link);
+    window->connection().link_connect_failed(link, nullptr);
     EXPECT_NE(ui.screen.find("Unable to connect to remote server.\nPlease check your network connection.\n"),
               std::string::npos);
     ASSERT_FALSE(link->closes.empty());
@@ -54,6 +74,68 @@ TEST_F(ConnectionTest, ConnectFailureTextsThenClosedDisplay) {
     window->connection().link_closed(link);
     EXPECT_NE(ui.screen.find("\n\nConnection to server closed.\n\n\nTo log in again"), std::string::npos);
     EXPECT_FALSE(window->connection().has_socket());
+}
+
+// A connect that fails before any network work (no descriptor, network
+// unreachable) shows its own reason, gives the link up at once and lets the
+// next connect start; the given-up link's close is not shown again.
+TEST_F(ConnectionTest, ConnectThatFailsAtOnceHoldsNothing) {
+    links.next_start_result = 0;
+    links.next_start_failure = "network unreachable";
+    window->connect_to_server(0);
+    fake_link *failed = links.last();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_FALSE(window->connection().has_socket());
+    ASSERT_EQ(failed->closes.size(), 1u);
+    EXPECT_TRUE(failed->abandoned);
+    EXPECT_NE(ui.screen.find("\n\nUnable to connect to remote server (network unreachable).\n\nTo log in again"),
+              std::string::npos)
+        << ui.screen;
+    EXPECT_EQ(ui.screen.find("Unable to look up address"), std::string::npos);
+    ui.forget();
+    window->connection().link_closed(failed);
+    EXPECT_EQ(ui.screen.find("To log in again"), std::string::npos) << ui.screen;
+
+    links.next_start_result = 1;
+    window->connect_to_server(0);
+    EXPECT_EQ(links.links.size(), 2u);
+    EXPECT_TRUE(window->connection().has_socket());
+}
+
+// A configured key file that cannot be used stops the connect with the
+// factory's text, which names the file.
+TEST_F(ConnectionTest, KeyFileRefusalIsShownInsteadOfTheLookupText) {
+    links.refusal = "Unable to read the client key file '/k/client.key': No such file or directory.";
+    window->connect_to_server(0);
+    EXPECT_TRUE(links.links.empty());
+    EXPECT_NE(ui.screen.find(links.refusal), std::string::npos) << ui.screen;
+    EXPECT_EQ(ui.screen.find("Unable to look up address"), std::string::npos);
+}
+
+// The changed-key report shows both fingerprints; "//trust" trusts the
+// refused key of that host and port and connects again; with nothing refused
+// it says so.
+TEST_F(ConnectionTest, ChangedKeyTextAndTrust) {
+    window->connect_to_server(4000);
+    fake_link *link = links.last();
+    links.refused["game.test:4000"] = {std::string(64, 'a'), std::string(64, 'b')};
+    window->connection().link_connect_failed(link, peer_trust_key_changed);
+    window->connection().link_closed(link);
+    EXPECT_NE(ui.screen.find("The key of the game server game.test:4000 has changed since you last connected.\n"
+                             "Trusted key (SHA-256): " + std::string(64, 'a') + "\nOffered key (SHA-256): " +
+                             std::string(64, 'b') + "\n"),
+              std::string::npos)
+        << ui.screen;
+    EXPECT_EQ(ui.screen.find("Please check your network connection."), std::string::npos);
+    window->process_command_line("//trust", true);
+    EXPECT_EQ(links.trusted, std::vector<std::string>{"game.test:4000"});
+    ASSERT_EQ(links.links.size(), 2u);
+    EXPECT_EQ(links.last()->started_port, 4000);
+    EXPECT_EQ(links.last()->started_host, "game.test");
+    window->connection().close_connection("x");
+    window->process_command_line("//trust", true);
+    EXPECT_NE(ui.screen.find("There is no refused server key to trust.\n"), std::string::npos);
+    EXPECT_EQ(links.links.size(), 2u);
 }
 
 TEST_F(ConnectionTest, CommandsLeaveAsTextBlocksWithALineEnd) {

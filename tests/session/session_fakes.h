@@ -137,9 +137,11 @@ class recording_ports : public main_display_port,
 // A connection that records what it is asked to do.
 class fake_link : public rpc_link {
   public:
+    std::string started_host;
     std::string started_address;
     int started_port = 0;
     int start_result = 1;
+    const char *start_failure_text = nullptr;
     bool transport_connected = false;
     std::vector<std::string> text_blocks;
     std::vector<std::string> version_infos;
@@ -147,11 +149,13 @@ class fake_link : public rpc_link {
     int latency[4] = {0, 0, 0, 0};
     bool has_latency = false;
 
-    int start(const char *address, int port) override {
+    int start(const char *host, const char *address, int port) override {
+        started_host = host;
         started_address = address;
         started_port = port;
         return start_result;
     }
+    const char *start_failure() override { return start_failure_text; }
     bool is_transport_connected() override { return transport_connected; }
     int send_text_block(const std::string &text) override {
         text_blocks.push_back(text);
@@ -181,9 +185,36 @@ class fake_link : public rpc_link {
 class fake_link_factory : public rpc_link_factory {
   public:
     std::vector<std::unique_ptr<fake_link>> links;
-    rpc_link *create_link(connection_manager *) override {
+    std::string refusal; // the player's text of a key file that cannot be read
+    int next_start_result = 1;
+    const char *next_start_failure = nullptr;
+    // The refused server key by "host:port": trusted, offered.
+    std::map<std::string, std::pair<std::string, std::string>> refused;
+    std::vector<std::string> trusted;
+    rpc_link *create_link(connection_manager *, std::string *failure) override {
+        if (!refusal.empty()) {
+            *failure = refusal;
+            return nullptr;
+        }
         links.push_back(std::make_unique<fake_link>());
+        links.back()->start_result = next_start_result;
+        links.back()->start_failure_text = next_start_failure;
         return links.back().get();
+    }
+    int refused_server_key(const char *host, int port, std::string *pinned, std::string *offered) override {
+        auto it = refused.find(std::string(host) + ":" + std::to_string(port));
+        if (it == refused.end())
+            return 0;
+        *pinned = it->second.first;
+        *offered = it->second.second;
+        return 1;
+    }
+    int trust_refused_server_key(const char *host, int port) override {
+        std::string where = std::string(host) + ":" + std::to_string(port);
+        if (!refused.erase(where))
+            return 0;
+        trusted.push_back(where);
+        return 1;
     }
     fake_link *last() { return links.empty() ? nullptr : links.back().get(); }
 };

@@ -157,6 +157,23 @@ TEST_F(receive_handlers_fixture, empty_text_block_and_wrong_type_are_harmless) {
     EXPECT_TRUE(panels.has("area Quay"));
 }
 
+// After the window has gone (no receiver), an authenticated channel is
+// reported but gets no handlers, so a packet is never delivered to nothing.
+TEST(receive_connect_callback, without_a_receiver_nothing_is_registered) {
+    recording_reports reports;
+    receive_connect_context context;
+    context.reports = &reports;
+    rpc_memory_link link{client_channel(), server_channel()};
+    receive_channel_connected(&context, &link.client, "server", nullptr);
+    EXPECT_EQ(reports.authenticated, 1);
+    struct probe : vesk_rpc_channel_packet_handler<vesk_client_rpc::text_block> {
+        using vesk_rpc_channel_packet_handler::vesk_rpc_channel_packet_handler;
+        void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &,
+                               vesk_client_rpc::text_block &) override {}
+    };
+    EXPECT_NE(link.client.iface().register_packet_handler(new probe("text_block")), 0) << "the name was still free";
+}
+
 TEST(receive_connect_callback, failure_fails_the_socket_and_registers_nothing) {
     recording_reports reports;
     receive_connect_context context;

@@ -2,7 +2,7 @@
 // game protocol over TLS and plays a scenario for each connection.
 //
 //   palvent-testserver [--port N] [--root-key FILE] [--server-key FILE]
-//                      [--cert FILE --key FILE] [--scenario FILE]
+//                      [--cert FILE --key FILE] [--scenario FILE] [--ipv6]
 //
 // Prints "LISTENING 127.0.0.1 PORT" once it accepts connections, then one
 // line for each thing it receives or does. See docs/testserver.md.
@@ -32,17 +32,22 @@ struct options {
     const char *root_key = nullptr; // null: the built-in root
     std::string server_key = std::string(PALVENT_SOURCE_DIR) + "/tools/keys/test_server.key";
     const char *cert = nullptr, *key = nullptr, *scenario_file = nullptr;
+    bool ipv6 = false; // listen on ::1 instead of 127.0.0.1
 };
 
 int usage() {
     std::fprintf(stderr, "usage: palvent-testserver [--port N] [--root-key FILE] [--server-key FILE]\n"
-                         "                          [--cert FILE --key FILE] [--scenario FILE]\n");
+                         "                          [--cert FILE --key FILE] [--scenario FILE] [--ipv6]\n");
     return 2;
 }
 
 bool parse_options(int argc, char **argv, options &o) {
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
+        if (!std::strcmp(a, "--ipv6")) {
+            o.ipv6 = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const char *v = argv[++i];
@@ -133,12 +138,13 @@ int main(int argc, char **argv) {
         return 1;
     }
     int port = 0;
-    int listener = tcp_listen_loopback(o.port, port);
+    const char *address = o.ipv6 ? "::1" : "127.0.0.1";
+    int listener = o.ipv6 ? tcp_listen_loopback6(o.port, port) : tcp_listen_loopback(o.port, port);
     if (listener < 0) {
-        std::fprintf(stderr, "palvent-testserver: cannot listen on 127.0.0.1 port %d\n", o.port);
+        std::fprintf(stderr, "palvent-testserver: cannot listen on %s port %d\n", address, o.port);
         return 1;
     }
-    print_line("LISTENING 127.0.0.1 " + std::to_string(port));
+    print_line(std::string("LISTENING ") + address + " " + std::to_string(port));
 
     std::vector<std::unique_ptr<testserver_connection>> conns;
     int next_id = 1;

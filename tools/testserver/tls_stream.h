@@ -24,6 +24,8 @@ SSL_CTX *tls_client_context();
 
 // Listening socket on 127.0.0.1; port 0 picks a free port. -1 on failure.
 int tcp_listen_loopback(int port, int &bound_port);
+// The same on the IPv6 loopback address ::1.
+int tcp_listen_loopback6(int port, int &bound_port);
 // Blocking connect to 127.0.0.1:port, then non-blocking. -1 on failure.
 int tcp_connect_loopback(int port);
 
