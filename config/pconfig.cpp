@@ -5,6 +5,8 @@
 #include "core/log.h"
 #include "core/system_config.h"
 
+using namespace pconfig_menu;
+
 namespace {
 
 struct value_to_menu {

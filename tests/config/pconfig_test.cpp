@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+using namespace pconfig_menu;
+
 namespace {
 
 using config_test::file_exists;
