@@ -5,6 +5,8 @@
 #include "core/log.h"
 #include "core/system_config.h"
 
+using namespace pconfig_menu;
+
 namespace {
 
 struct value_to_menu {
@@ -69,10 +71,25 @@ PConfig::PConfig(pconfig_hooks *window_hooks, vesk_client_system_config *system_
     : hooks(window_hooks ? window_hooks : &empty_hooks),
       system(system_config ? system_config : &vesk_system_config()) {
     default_cfg = new_config_from_display();
+    default_fonts_from_display = window_hooks != nullptr;
     current_config = default_cfg.get();
 }
 
-void PConfig::set_hooks(pconfig_hooks *window_hooks) { hooks = window_hooks ? window_hooks : &empty_hooks; }
+void PConfig::set_hooks(pconfig_hooks *window_hooks) {
+    hooks = window_hooks ? window_hooks : &empty_hooks;
+    // The default configuration is made at boot, before there is a display
+    // to ask; a first run would otherwise apply its stand-in sizes. It takes
+    // the display's fonts (faces and sizes) when the display arrives.
+    if (!default_fonts_from_display && window_hooks) {
+        std::unique_ptr<character_config> from_display = new_config_from_display();
+        if (!from_display->font().empty() && !from_display->button_font().empty()) {
+            default_cfg->store_text_font(from_display->font().c_str(), from_display->get(ck_font_size));
+            default_cfg->store_button_font(from_display->button_font().c_str(),
+                                           from_display->get(ck_button_font_size));
+            default_fonts_from_display = true;
+        }
+    }
+}
 
 std::unique_ptr<character_config> PConfig::new_config_from_display() {
     std::string text_face, panel_face;

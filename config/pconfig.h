@@ -57,6 +57,7 @@ class PConfig {
     pconfig_hooks *hooks;
     vesk_client_system_config *system;
     std::unique_ptr<character_config> default_cfg;
+    bool default_fonts_from_display = false;
     std::unique_ptr<character_config> loaded;
     character_config *current_config;
 

@@ -52,7 +52,9 @@ class pconfig_hooks {
     virtual void set_music_suspended(int) {}
 };
 
-// Menu ids the manager ticks.
+// Menu ids the manager ticks (a namespace of their own: the session's menu
+// id list uses the same names).
+namespace pconfig_menu {
 enum pconfig_menu_id {
     menu_layout_0 = 7,
     menu_layout_1 = 8,
@@ -88,3 +90,4 @@ enum pconfig_menu_id {
     menu_automap_display = 71,
     menu_automap_docked = 72,
 };
+} // namespace pconfig_menu

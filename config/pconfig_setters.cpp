@@ -3,6 +3,8 @@
 // again, and what else has to follow the new value.
 #include "config/pconfig.h"
 
+using namespace pconfig_menu;
+
 namespace {
 
 struct value_to_menu {

@@ -3,6 +3,7 @@
 
 #include "core/log.h"
 #include "net/peer_trust.h"
+#include "text/vesk_ansi_palette.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,12 +31,24 @@ void main_window_logic::print(const char *text) { ports.display->print(text); }
 
 void main_window_logic::show_message(const char *text) {
     ports.display->follow_bottom();
+    message_lines(text);
+}
+
+void main_window_logic::show_message_in_place(const char *text) { message_lines(text); }
+
+void main_window_logic::message_lines(const char *text) {
     colour(display_colour::normal);
     print("\n");
     print("\n");
-    print(text);
+    print(text ? text : "");
     print("\n");
     ports.display->flush();
+}
+
+void main_window_logic::choose_colour_scheme(int setting) {
+    ports.settings->set_setting("font_colors_setting", setting);
+    ansi_palette_select(setting);
+    show_message_in_place(ansi_palette_change_message(setting));
 }
 
 void main_window_logic::queue_message(const char *text) {

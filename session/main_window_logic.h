@@ -33,6 +33,9 @@ class main_window_logic : public connection_events {
     // Printing helpers.
     void print(const char *text);
     void show_message(const char *text) override;
+    // The same lines without following the bottom: a view the player
+    // scrolled back stays where it is.
+    void show_message_in_place(const char *text);
     void queue_message(const char *text);
     void start_of_output();
 
@@ -63,7 +66,11 @@ class main_window_logic : public connection_events {
     void show_ingame_help(bool more);
     // Web pages by menu id 81..94; 1 when the browser started.
     int open_web_page(int menu_id);
+    // Asks for the browser at the next tick (links clicked in the display).
     void open_url(const char *url);
+    // A scheme from Themes / Font Colors (font_colors_setting 0..3): stores
+    // it, which puts its palette in force for text from now on, and says so.
+    void choose_colour_scheme(int setting);
 
     // Exit.
     void system_shutdown_handler();
@@ -104,6 +111,7 @@ class main_window_logic : public connection_events {
     int setting(const char *key);
     void print_url_failure(const char *url);
     void show_server_key_changed();
+    void message_lines(const char *text);
     bool config_panel(const char *panel, const char *action);
 
     session_ports ports;

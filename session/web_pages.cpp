@@ -3,8 +3,7 @@
 
 #include "core/log.h"
 #include "session/main_window_logic.h"
-
-#include <strings.h>
+#include "text/vesk_url_detect.h"
 
 namespace {
 
@@ -41,17 +40,6 @@ std::string web_page_url(const web_page &page, const std::string &web_site, cons
     return url;
 }
 
-bool is_safe_browser_url(const char *url) {
-    if (!url)
-        return false;
-    if (strncasecmp(url, "http://", 7) != 0 && strncasecmp(url, "https://", 8) != 0)
-        return false;
-    for (const unsigned char *p = (const unsigned char *)url; *p; p++)
-        if (*p <= ' ' || *p == 127)
-            return false;
-    return true;
-}
-
 void main_window_logic::print_url_failure(const char *url) {
     queue_message("\n");
     queue_message("\n");
@@ -66,8 +54,11 @@ int main_window_logic::open_web_page(int menu_id) {
     const web_page *page = find_web_page(menu_id);
     if (!page)
         return 0;
-    std::string url = web_page_url(*page, ids.web_site, ids.help_web_server);
-    if (!ports.host->start_browser(url.c_str())) {
+    const std::string url = web_page_url(*page, ids.web_site, ids.help_web_server);
+    // The same rule as for links: a configured host that makes no web
+    // address is reported like a browser that does not start.
+    const std::string target = url_for_browser(url);
+    if (target.empty() || !ports.host->start_browser(target.c_str())) {
         print_url_failure(url.c_str());
         return 0;
     }
@@ -84,11 +75,12 @@ void main_window_logic::open_url(const char *url) {
     if (log_level > 1)
         log_printf("open_url() - '%s'.\n", copy.c_str());
     // Links come from game text; anything but a plain web address stays
-    // out of the browser's command line.
-    if (!is_safe_browser_url(copy.c_str())) {
+    // out of the browser's command line. One without a scheme gets "http://".
+    std::string target = url_for_browser(copy);
+    if (target.empty()) {
         if (log_level > 0)
-            log_printf("Warning in vesk_mw::open_url(), refusing a link that is not http or https.\n");
+            log_printf("Warning in vesk_mw::open_url(), refusing a link that is not http, https or ftp.\n");
         return;
     }
-    url_request = copy;
+    url_request = target;
 }

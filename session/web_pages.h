@@ -15,7 +15,3 @@ const web_page *find_web_page(int menu_id);
 
 // "http://" + host (+ ":8080" on the help server) + path.
 std::string web_page_url(const web_page &page, const std::string &web_site, const std::string &help_server);
-
-// Only plain http and https links are handed to the browser, with no
-// control characters or blanks.
-bool is_safe_browser_url(const char *url);

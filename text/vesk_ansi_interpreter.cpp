@@ -102,15 +102,15 @@ void vesk_ansi_interpreter::process_color_state_change() {
 
 void vesk_ansi_interpreter::apply_m_value(int value) {
     switch (value) {
-    case 0: current = colour_state{0, 0}; break;
-    case 1: current.flags = ansi_bright; break;
-    case 2: current.flags = ansi_dim; break;
-    case 5: current.flags = ansi_blink; break;
-    case 7: current.flags = ansi_reverse; break;
-    case 0x22: current.flags = 0; break;
+    case ansi_m_reset: current = colour_state{0, 0}; break;
+    case ansi_m_bright: current.flags = ansi_bright; break;
+    case ansi_m_dim: current.flags = ansi_dim; break;
+    case ansi_m_blink: current.flags = ansi_blink; break;
+    case ansi_m_reverse: current.flags = ansi_reverse; break;
+    case ansi_m_normal_intensity: current.flags = 0; break;
     default:
-        if (value >= 0x31 && value <= 0x37) {
-            current.code = value - 0x31 + 49;
+        if (value >= ansi_m_red && value <= ansi_m_white) {
+            current.code = value - ansi_m_red + 49;
         } else if (log_level >= 2) {
             log_printf("error in vesk_ansi_display::process_ansi_m_code() - bad value '%d'.\n", value);
         }

@@ -9,6 +9,24 @@
 
 #include <string>
 
+// Values of process_ansi_m_code: the parser reads the number after "ESC ["
+// as hexadecimal digits, so the foreground codes 31..37 arrive as 0x31..0x37.
+enum ansi_m_value : int {
+    ansi_m_reset = 0,
+    ansi_m_bright = 1,
+    ansi_m_dim = 2,
+    ansi_m_blink = 5,
+    ansi_m_reverse = 7,
+    ansi_m_normal_intensity = 0x22,
+    ansi_m_red = 0x31,
+    ansi_m_green = 0x32,
+    ansi_m_yellow = 0x33,
+    ansi_m_blue = 0x34,
+    ansi_m_purple = 0x35,
+    ansi_m_cyan = 0x36,
+    ansi_m_white = 0x37,
+};
+
 struct colour_state {
     int flags = 0;
     int code = 55;
@@ -25,6 +43,7 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     void print_text(const char *text);
     void print_text(const char *text, size_t length);
     void process_ansi_m_code(int value);
+    // Two m-code values in turn, e.g. (ansi_m_bright, ansi_m_yellow).
     void set_ansi_colour(int attribute, int colour);
     void reset_colour();
     void render_flush();

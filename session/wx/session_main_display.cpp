@@ -28,8 +28,7 @@ void session_main_display::set_colour(display_colour colour) {
     view->reset_colour();
     if (colour == display_colour::normal)
         return;
-    view->process_ansi_m_code(1);
-    view->process_ansi_m_code(colour == display_colour::bright_yellow ? 33 : 37);
+    view->set_ansi_colour(ansi_m_bright, colour == display_colour::bright_yellow ? ansi_m_yellow : ansi_m_white);
 }
 
 void session_main_display::flush() {

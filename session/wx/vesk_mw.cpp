@@ -29,6 +29,10 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
         input->SetFocus();
     };
     display->ansi_window()->scroll_lock_changed = [this](int) { Refresh(false); };
+    display->ansi_window()->open_url = [this](const std::string &url) {
+        if (session)
+            session->open_url(url.c_str());
+    };
 
     ports.display = display.get();
     ports.command_line = this;
@@ -46,6 +50,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     SetBackgroundColour(*wxBLACK);
     input_window->Show();
     input->set_keypad_walking(setting("keypad_walking"));
+    text_font_applied();
     refresh_map_menu();
 
     Bind(wxEVT_SIZE, &vesk_mw::notify_of_resize, this);

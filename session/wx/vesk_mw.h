@@ -134,6 +134,8 @@ class vesk_mw : public wxFrame,
     void on_left_down(wxMouseEvent &event);
     void redraw_background(int width, int height);
     void choose_font(bool text_font);
+    // After every change of the text font: the display's size copy and the
+    // command line's font.
     void text_font_applied();
     // Records the text or panel font in use in the character configuration.
     void store_font_in_config(bool text_font);

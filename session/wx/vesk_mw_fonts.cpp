@@ -4,6 +4,7 @@
 
 #include "panels/wx/vesk_font.h"
 #include "session/wx/session_main_display.h"
+#include "text/wx/command_line_input.h"
 #include "text/vesk_ansi_palette.h"
 
 #include <wx/fontdata.h>
@@ -57,9 +58,11 @@ void vesk_mw::apply_compact_mode(int on) {
     vesk_set_text_font_option(on);
 }
 
+// Only the palette for text from now on: the lines on screen, the selection
+// and a scrolled-back view stay as they are.
 void vesk_mw::select_ansi_scheme(int scheme) {
     display->ansi_window()->settings.font_colors_setting = scheme;
-    apply_display_settings();
+    ansi_palette_select(scheme);
 }
 
 void vesk_mw::apply_scrollbar(int on) {
@@ -72,8 +75,12 @@ void vesk_mw::apply_url_hotlinking(int on) {
     apply_display_settings();
 }
 
-// The display keeps its own copy of the text font's size.
-void vesk_mw::text_font_applied() { display->ansi_window()->settings.font_size = vesk_text_font_point_size(); }
+// The display keeps its own copy of the text font's size; the command line
+// is a toolkit text field and takes the shared text font itself.
+void vesk_mw::text_font_applied() {
+    display->ansi_window()->settings.font_size = vesk_text_font_point_size();
+    input->SetFont(vesk_text_font());
+}
 
 void vesk_mw::store_font_in_config(bool text_font) {
     std::string face;

@@ -2,6 +2,7 @@
 #include "session/wx/vesk_mw.h"
 
 #include "core/log.h"
+#include "session/menu_ids.h"
 #include "session/wx/session_main_display.h"
 #include "text/wx/command_line_input.h"
 
@@ -261,6 +262,12 @@ void vesk_mw::run_menu(int id) {
         }
     }
     for (const radio_item &r : radio_items) {
+        if (r.id == id && id >= menu_font_colours_default && id <= menu_font_colours_bright) {
+            // No relayout: it would put a scrolled-back view on the bottom.
+            session->choose_colour_scheme(r.value);
+            set_check_marks();
+            return;
+        }
         if (r.id == id) {
             setup.settings->set_setting(r.key, r.value);
             set_check_marks();

@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+using namespace pconfig_menu;
+
 namespace {
 
 using config_test::file_exists;
@@ -98,6 +100,33 @@ TEST_F(PConfigTest, DefaultConfigurationComesFromTheDisplayAndIsNeverWritten) {
     p.setup_default_config("");
     EXPECT_EQ(p.save_character_config_file(), 0);
     EXPECT_EQ(count_files(), 0);
+}
+
+// At boot the manager exists before the window: the window's fonts become
+// the default configuration's when it arrives, so a first run keeps them
+// (9 point) instead of the stand-in size, and a new character stores them.
+TEST_F(PConfigTest, DefaultConfigurationTakesTheFontsOfTheWindowThatArrivesLater) {
+    PConfig p(nullptr, &system);
+    hooks.text_size = 9;
+    p.setup_default_config("");
+    p.set_hooks(&hooks);
+    EXPECT_EQ(p.font(), "Mono");
+    EXPECT_EQ(p.get(ck_font_size), 9);
+    EXPECT_EQ(p.button_font(), "Sans");
+    EXPECT_EQ(p.get(ck_button_font_size), 9);
+    p.apply_fonts();
+    EXPECT_EQ(hooks.text_size, 9);
+    EXPECT_EQ(hooks.panel_size, 9);
+    p.switch_config("Newbie");
+    ASSERT_EQ(p.save_character_config_file(), 1);
+    const std::string saved = read_file(file_of("Newbie"));
+    for (const char *element : {"<font>Mono</font>", "<font_size>9</font_size>", "<button_font>Sans</button_font>",
+                                "<button_font_lsize>9</button_font_lsize>"})
+        EXPECT_NE(saved.find(element), std::string::npos) << element << " in\n" << saved;
+    // A later window (or the same one again) does not replace them.
+    hooks.text_size = 14;
+    p.set_hooks(&hooks);
+    EXPECT_EQ(p.default_config().get(ck_font_size), 9);
 }
 
 TEST_F(PConfigTest, FirstLoginCopiesTheConfigurationInUse) {

@@ -1,6 +1,7 @@
 // The command processor: echo, the effects of the "//" commands, the
 // disconnected words, password lines and lines from server buttons.
 #include "session_fakes.h"
+#include "text/vesk_ansi_palette.h"
 
 #include "core/log.h"
 
@@ -258,6 +259,44 @@ TEST_F(ProcessorTest, OpenUrlOnlyHandsWebLinksToTheBrowser) {
     window->open_url("https://www.game.test/x?y=1");
     window->on_timer();
     EXPECT_TRUE(ui.called("browser:https://www.game.test/x?y=1"));
+    // Links without a scheme, as the display finds them, open as http.
+    ui.forget();
+    window->open_url("www.game.test/news");
+    EXPECT_EQ(ui.count("browser:http://www.game.test/news"), 0) << "the browser starts at the next tick";
+    window->on_timer();
+    EXPECT_EQ(ui.count("browser:http://www.game.test/news"), 1);
+    window->on_timer();
+    EXPECT_EQ(ui.count("browser:http://www.game.test/news"), 1) << "once";
+}
+
+TEST_F(ProcessorTest, OpenUrlReportsABrowserThatCannotStart) {
+    window->construction_finished();
+    ui.browser_works = false;
+    window->open_url("http://www.game.test/news");
+    window->on_timer();
+    EXPECT_EQ(ui.count("browser:http://www.game.test/news"), 1);
+    EXPECT_EQ(ui.screen, "");
+    window->on_timer();
+    EXPECT_EQ(ui.screen, "\n\n\nSorry, but I can't seem open your browser.\n\nhttp://www.game.test/news\n\n");
+}
+
+// A scheme from the menu: stored, announced in the new colours, and a view
+// the player scrolled back is not moved to the bottom.
+TEST_F(ProcessorTest, ChoosingAColourSchemeStoresItAndSaysSoInPlace) {
+    const struct {
+        int setting;
+        const char *name;
+    } schemes[] = {{0, "default"}, {1, "bright"}, {2, "ZMud-style"}, {3, "GMud-style"}};
+    for (const auto &scheme : schemes) {
+        ui.forget();
+        window->choose_colour_scheme(scheme.setting);
+        EXPECT_EQ(ui.settings["font_colors_setting"], scheme.setting);
+        EXPECT_EQ(ansi_palette_current(), scheme.setting);
+        EXPECT_EQ(ui.painted, std::string("{N}\n\nFuture text will now use ") + scheme.name + " ansi colors.\n");
+        EXPECT_FALSE(ui.called("follow_bottom")) << scheme.name;
+        EXPECT_FALSE(ui.called("lay_out")) << scheme.name;
+        EXPECT_TRUE(ui.called("flush")) << scheme.name;
+    }
 }
 
 } // namespace

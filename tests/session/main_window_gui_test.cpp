@@ -4,6 +4,8 @@
 #include "panels/wx/vesk_font.h"
 #include "session/wx/vesk_mw.h"
 #include "text/vesk_ansi_palette.h"
+#include "config/pconfig.h"
+#include "session/menu_ids.h"
 #include "session_fakes.h"
 #include "text/wx/command_line_input.h"
 
@@ -37,6 +39,14 @@ class gui_environment : public ::testing::Environment {
 
 ::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new gui_environment);
 
+// The browser the window starts: records each URL; fails when told to.
+std::vector<std::string> browser_calls;
+bool browser_starts = true;
+int fake_browser(const char *url) {
+    browser_calls.push_back(url);
+    return browser_starts ? 1 : 0;
+}
+
 class MainWindowTest : public ::testing::Test {
   protected:
     recording_ports settings;
@@ -57,6 +67,9 @@ class MainWindowTest : public ::testing::Test {
         setup.links = &links;
         setup.resolver = &resolver;
         setup.settings = &settings;
+        setup.start_browser = fake_browser;
+        browser_calls.clear();
+        browser_starts = true;
         window = new vesk_mw("Sable Rune", wxDefaultPosition, wxSize(984, 728), setup);
         window->Show();
         wxYield();
@@ -264,6 +277,200 @@ TEST_F(MainWindowTest, ShortcutsScrollByHalfPagesAndClampSizes) {
     EXPECT_TRUE(window->main_display_has_selection());
     window->main_display_clear_selection();
     EXPECT_FALSE(model.selection_active());
+}
+
+// The colour of every render entry whose text is `text` (or only contains
+// it), in the order of arrival.
+std::vector<uint32_t> colours_of(session_main_display *display, const std::string &text, bool whole = true) {
+    std::vector<uint32_t> out;
+    vesk_ansi_interpreter &interp = display->ansi_window()->interpreter();
+    interp.flush_pending();
+    interp.render_list().for_each(0, [&](const char *t, size_t n, const vesk_render_list::entry &e) {
+        if (whole ? std::string(t, n) == text : std::string(t, n).find(text) != std::string::npos)
+            out.push_back(ansi_palette_rgb(e.palette, ansi_palette_index(e.flags, e.code)));
+    });
+    return out;
+}
+
+// A point of the display's window on the given text of its last line, found
+// with the display's own hit test.
+wxPoint point_on_last_line(vesk_textctrl_core &model, const std::string &text, int client_height) {
+    const int line = model.last_line();
+    const std::string shown(model.store().line_text(line), model.store().line_length(line));
+    const size_t at = shown.find(text);
+    if (at == std::string::npos)
+        return wxPoint(-1, -1);
+    for (int y = client_height - 1; y >= 0; y--)
+        for (int x = 0; x < 2000; x++) {
+            const text_position p = model.translate_xy_to_line_and_offset(x, y);
+            if (p.line == line && p.offset >= int(at) + 2 && p.offset < int(at + text.size()))
+                return wxPoint(x, y);
+            if (p.line != line)
+                break;
+        }
+    return wxPoint(-1, -1);
+}
+
+void send_mouse(wxWindow *target, wxEventType type, const wxPoint &at) {
+    wxMouseEvent event(type);
+    event.SetEventObject(target);
+    event.m_x = at.x;
+    event.m_y = at.y;
+    event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    target->GetEventHandler()->ProcessEvent(event);
+}
+
+// The client's own messages in their colours: the disconnected hint's
+// words in bright yellow, the rest in the normal white.
+TEST_F(MainWindowTest, ClientMessagesShowTheirColours) {
+    ansi_palette_select(0);
+    window->logic().show_disconnected("Connection closed.");
+    for (const char *word : {"connect", "File / Connect"}) {
+        const std::vector<uint32_t> colours = colours_of(window->main_display(), word);
+        ASSERT_EQ(colours.size(), 1u) << word;
+        EXPECT_EQ(colours[0], 0xffff55u) << word;
+    }
+    const std::vector<uint32_t> rest = colours_of(window->main_display(), "' or use the ");
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0], 0xa0a0a0u);
+}
+
+// A scheme from the Themes menu changes the colours of text from now on
+// and nothing else: the scrolled-back view, its lines and the selection
+// stay, the old text keeps its colours.
+TEST_F(MainWindowTest, ColourSchemeChangeIsPaletteOnly) {
+    ansi_palette_select(0);
+    window->run_menu(menu_font_colours_default);
+    session_main_display *display = window->main_display();
+    std::string text;
+    for (int i = 0; i < 300; i++)
+        text += "\x1b[31mline " + std::to_string(i) + " of the old text\n";
+    display->print_ansi(text.data(), int(text.size()));
+    display->refresh();
+    wxYield();
+    vesk_textctrl_core &model = display->ansi_window()->model();
+    display->freeze(true);
+    display->scroll_lines(-60);
+    const wxSize size = display->window()->GetClientSize();
+    send_mouse(display->window(), wxEVT_LEFT_DOWN, wxPoint(4, size.y / 2));
+    send_mouse(display->window(), wxEVT_MOTION, wxPoint(40, size.y / 2 + 20));
+    send_mouse(display->window(), wxEVT_LEFT_UP, wxPoint(40, size.y / 2 + 20));
+    ASSERT_TRUE(model.selection_active());
+    const int view = model.view_line(), lines = model.last_line();
+    const text_position start = model.selection_start(), end = model.selection_end();
+    ASSERT_FALSE(model.is_following());
+
+    window->run_menu(menu_font_colours_zmud);
+    for (int i = 0; i < 5; i++) {
+        window->logic().on_timer();
+        wxYield();
+    }
+    EXPECT_EQ(ansi_palette_current(), 2);
+    EXPECT_EQ(settings.settings["font_colors_setting"], 2);
+    EXPECT_TRUE(window->menus()->IsChecked(menu_font_colours_zmud));
+    EXPECT_FALSE(model.is_following()) << "the view was sent to the bottom";
+    EXPECT_EQ(model.view_line(), view);
+    EXPECT_TRUE(model.selection_active());
+    EXPECT_EQ(model.selection_start(), start);
+    EXPECT_EQ(model.selection_end(), end);
+    EXPECT_EQ(model.last_line(), lines + 3) << "only the message's lines were added";
+    EXPECT_NE(display->shown_text().find("\n\nFuture text will now use ZMud-style ansi colors.\n"),
+              std::string::npos);
+    // Old text keeps the default palette's red, new red text gets ZMud's.
+    EXPECT_EQ(colours_of(display, "line 5 of the old text\n", false), std::vector<uint32_t>{0xaa0000u});
+    const std::string after = "\x1b[31mnew red\n";
+    display->print_ansi(after.data(), int(after.size()));
+    EXPECT_EQ(colours_of(display, "new red\n"), std::vector<uint32_t>{0x800000u});
+
+    for (int id : {menu_font_colours_bright, menu_font_colours_gmud, menu_font_colours_default}) {
+        window->run_menu(id);
+        EXPECT_TRUE(window->menus()->IsChecked(id));
+    }
+    const std::string shown = display->shown_text();
+    for (const char *name : {"bright", "GMud-style", "default"})
+        EXPECT_NE(shown.find(std::string("Future text will now use ") + name + " ansi colors."), std::string::npos)
+            << name;
+    EXPECT_EQ(ansi_palette_current(), 0);
+}
+
+// A click on a link in game text goes through the window's open_url: the
+// browser starts at the next tick, once; one that cannot start is reported.
+TEST_F(MainWindowTest, UrlClickOpensTheBrowserThroughTheWindow) {
+    session_main_display *display = window->main_display();
+    window->apply_url_hotlinking(1);
+    window->lay_out();
+    wxYield();
+    for (bool works : {true, false}) {
+        browser_starts = works;
+        browser_calls.clear();
+        const std::string text = "\nNews at http://www.game.test/news today.";
+        display->print_ansi(text.data(), int(text.size()));
+        display->follow_bottom();
+        wxYield();
+        vesk_textctrl_core &model = display->ansi_window()->model();
+        const wxPoint at = point_on_last_line(model, "http://www.game.test/news", display->window()->GetClientSize().y);
+        ASSERT_NE(at.x, -1);
+        send_mouse(display->window(), wxEVT_LEFT_DOWN, at);
+        send_mouse(display->window(), wxEVT_LEFT_UP, at);
+        window->logic().on_timer();
+        window->logic().on_timer();
+        wxYield();
+        EXPECT_EQ(browser_calls, std::vector<std::string>{"http://www.game.test/news"});
+        const std::string shown = display->shown_text();
+        const std::string sorry = "Sorry, but I can't seem open your browser.\n\nhttp://www.game.test/news\n";
+        if (works)
+            EXPECT_EQ(shown.find(sorry), std::string::npos);
+        else
+            EXPECT_NE(shown.find(sorry), std::string::npos) << shown;
+    }
+}
+
+// The command line writes in the shared text font and follows Bigger and
+// Smaller Font, from the menu and from Ctrl +/-.
+TEST_F(MainWindowTest, CommandLineUsesTheTextFont) {
+    palvent_command_line_editor *input = window->command_line();
+    auto same_as_text_font = [&]() {
+        const wxFont font = input->GetFont();
+        return font.GetPointSize() == vesk_text_font_point_size() &&
+               font.GetFaceName() == vesk_text_font().GetFaceName();
+    };
+    vesk_set_text_font_size(9);
+    window->run_menu(menu_bigger_font);
+    EXPECT_EQ(vesk_text_font_point_size(), 10);
+    EXPECT_TRUE(same_as_text_font()) << input->GetFont().GetPointSize();
+    command_key_result key;
+    key.action = command_action::font_bigger;
+    window->command_line_shortcut(key);
+    EXPECT_EQ(input->GetFont().GetPointSize(), 11);
+    key.action = command_action::font_smaller;
+    window->command_line_shortcut(key);
+    window->command_line_shortcut(key);
+    EXPECT_EQ(input->GetFont().GetPointSize(), 9);
+    window->set_text_font(nullptr, 13);
+    EXPECT_EQ(input->GetFont().GetPointSize(), 13);
+    window->apply_chosen_font(true, wxFont(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE)));
+    EXPECT_TRUE(same_as_text_font());
+    vesk_set_text_font_size(9);
+}
+
+// A first run: the configuration manager exists before the window; when the
+// window arrives, the 9-point fonts stay and their faces are recorded.
+TEST_F(MainWindowTest, FirstRunKeepsTheNinePointFonts) {
+    vesk_set_text_font(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE)));
+    vesk_set_panel_font(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE)));
+    PConfig config(nullptr, nullptr);
+    config.setup_default_config("");
+    config.set_hooks(window);
+    config.apply_fonts();
+    EXPECT_EQ(vesk_text_font_point_size(), 9);
+    EXPECT_EQ(vesk_panel_font().GetPointSize(), 9);
+    EXPECT_EQ(window->command_line()->GetFont().GetPointSize(), 9);
+    EXPECT_FALSE(config.font().empty());
+    EXPECT_EQ(config.font(), std::string(vesk_text_font().GetFaceName().utf8_str()));
+    EXPECT_EQ(config.get(ck_font_size), 9);
+    EXPECT_FALSE(config.button_font().empty());
+    EXPECT_EQ(config.get(ck_button_font_size), 9);
+    config.set_hooks(nullptr);
 }
 
 } // namespace

@@ -4,9 +4,7 @@
 #include "core/log.h"
 #include "text/display_text.h"
 #include "text/vesk_ansi_palette.h"
-#include "text/vesk_url_detect.h"
 
-#include "core/http_fork.h"
 #include "panels/wx/vesk_font.h"
 
 #include <cstring>
@@ -44,8 +42,10 @@ int vesk_ansi_display::write_html_log(FILE *out) {
 }
 
 void palvent_ansi_window::handle_url_click(const std::string &url) {
-    if (!open_url_in_browser(url))
-        log_printf("Warning in palvent_ansi_window::handle_url_click(), not opening '%s'.\n", url.c_str());
+    if (open_url)
+        open_url(url);
+    else
+        log_printf("Warning in palvent_ansi_window::handle_url_click(), no window to open '%s'.\n", url.c_str());
 }
 
 void palvent_ansi_window::handle_middle_mouse_click() {
@@ -93,11 +93,4 @@ void vesk_main_ansi_display::save_logfile(wxWindow *dialog_parent) {
     follow_bottom();
     print_client_text(log_save_message(utf8.data(), format, result != -1, result == 1).c_str());
     text_changed();
-}
-
-int open_url_in_browser(const std::string &url) {
-    const std::string target = url_for_browser(url);
-    if (target.empty())
-        return 0;
-    return vesk_http_fork(target.c_str());
 }

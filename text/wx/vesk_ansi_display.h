@@ -35,7 +35,7 @@ class vesk_ansi_display : public vesk_textctrl {
     vesk_ansi_interpreter interp{&core};
 };
 
-// A display of the client: URL clicks open the browser, the middle button
+// A display of the client: URL clicks go to the main window, the middle button
 // pastes into the command line, scroll-lock changes reach the status bar.
 class palvent_ansi_window : public vesk_ansi_display {
   public:
@@ -45,7 +45,9 @@ class palvent_ansi_window : public vesk_ansi_display {
     void handle_middle_mouse_click() override;
     void notify_scroll_lock_change(int following) override;
 
-    // Hooks the main window sets (command line paste, status bar refresh).
+    // Hooks the main window sets (its open_url, command line paste, status
+    // bar refresh).
+    std::function<void(const std::string &)> open_url;
     std::function<void(const wxString &)> paste_into_command_line;
     std::function<void(int)> scroll_lock_changed;
 };
@@ -66,6 +68,3 @@ class vesk_main_ansi_display : public palvent_ansi_window {
     text_display_settings settings;
 };
 
-// Opens a web address in the browser: only http, https and ftp, handed
-// over as one argument, never through a shell. Returns 1 when launched.
-int open_url_in_browser(const std::string &url);
