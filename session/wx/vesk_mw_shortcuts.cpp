@@ -14,7 +14,7 @@ void vesk_mw::main_display_follow() { display->follow_bottom(); }
 bool vesk_mw::main_display_has_selection() { return false; }
 void vesk_mw::main_display_clear_selection() {}
 void vesk_mw::main_display_scroll_lines(int lines) { display->scroll_lines(lines); }
-bool vesk_mw::locking_scrollback() { return setting("locking_scrollback_enable"); }
+bool vesk_mw::locking_scrollback() { return setting(ck_locking_scrollback_enable); }
 int vesk_mw::login_state() { return session->login_state(); }
 
 void vesk_mw::command_line_shortcut(const command_key_result &a) {
@@ -46,7 +46,7 @@ void vesk_mw::command_line_shortcut(const command_key_result &a) {
         run_menu(menu_automap);
         break;
     case command_action::toggle_hpbar:
-        toggle_setting("hpbar_enable");
+        toggle_setting(ck_hpbar_enable);
         break;
     case command_action::font_bigger:
         run_menu(menu_bigger_font);
@@ -55,13 +55,13 @@ void vesk_mw::command_line_shortcut(const command_key_result &a) {
         run_menu(menu_smaller_font);
         break;
     case command_action::channel_height: {
-        int h = setting("channel_window_height") + a.amount;
-        setup.settings->set_setting("channel_window_height", h > 80 ? 80 : h < 10 ? 10 : h);
+        int h = setting(ck_channel_window_height) + a.amount;
+        setup.settings->set_setting(ck_channel_window_height, h > 80 ? 80 : h < 10 ? 10 : h);
         break;
     }
     case command_action::input_height: {
-        int h = setting("input_height") + a.amount;
-        setup.settings->set_setting("input_height", h < 24 ? 24 : h);
+        int h = setting(ck_input_height) + a.amount;
+        setup.settings->set_setting(ck_input_height, h < 24 ? 24 : h);
         session->request_relayout();
         break;
     }
@@ -70,12 +70,13 @@ void vesk_mw::command_line_shortcut(const command_key_result &a) {
         session->request_relayout();
         break;
     case command_action::feature_toggle: {
-        static const char *const features[10] = {nullptr, "automap_display", "group_status_display",
-                                                 "hpbar_enable", "enemy_hpbar_enable", "exp_display", nullptr,
-                                                 "fkey_button_display", "popup_display", "mw_scrollbar_enable"};
+        static const config_key features[10] = {
+            config_key_count,      ck_automap_display, ck_group_status_display, ck_hpbar_enable,
+            ck_enemy_hpbar_enable, ck_exp_display,     config_key_count,        ck_fkey_button_display,
+            ck_popup_display,      ck_mw_scrollbar_enable};
         if (a.amount == 1)
             run_menu(menu_automap);
-        else if (a.amount > 0 && a.amount < 10 && features[a.amount])
+        else if (a.amount > 0 && a.amount < 10 && features[a.amount] != config_key_count)
             toggle_setting(features[a.amount]);
         break;
     }

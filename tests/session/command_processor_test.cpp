@@ -25,16 +25,16 @@ TEST_F(ProcessorTest, EchoWithSeparatorAndColours) {
 }
 
 TEST_F(ProcessorTest, EchoVariantsFollowTheSettings) {
-    ui.settings["local_echo"] = 0;
+    ui.settings[ck_local_echo] = 0;
     window->process_command_line("look", true);
     EXPECT_EQ(ui.screen, "\n" + dashes) << "only the separator shows";
     ui.forget();
-    ui.settings["local_echo"] = 1;
-    ui.settings["cmd_separator"] = 0;
+    ui.settings[ck_local_echo] = 1;
+    ui.settings[ck_cmd_separator] = 0;
     window->process_command_line("look", true);
     EXPECT_EQ(ui.screen, "\n>look<");
     ui.forget();
-    ui.settings["cmd_separator"] = 1;
+    ui.settings[ck_cmd_separator] = 1;
     window->process_command_line("", true);
     EXPECT_EQ(ui.screen, "\n><") << "an empty line has no separator";
     ui.forget();

@@ -46,11 +46,11 @@ class MainWindowTest : public ::testing::Test {
     std::vector<std::string> opened;
 
     void SetUp() override {
-        settings.settings["current_layout"] = 2;
-        settings.settings["input_height"] = 48;
-        settings.settings["status_bar"] = 1;
-        settings.settings["keypad_walking"] = 1;
-        settings.settings["enemy_hpbar_enable"] = 1;
+        settings.settings[ck_current_layout] = 2;
+        settings.settings[ck_input_height] = 48;
+        settings.settings[ck_status_bar] = 1;
+        settings.settings[ck_keypad_walking] = 1;
+        settings.settings[ck_enemy_hpbar_enable] = 1;
         vesk_mw_setup setup;
         setup.identity.server_host = "game.test";
         setup.identity.uuid = "uuid-1";
@@ -86,10 +86,10 @@ TEST_F(MainWindowTest, MenuBarItemsAndMarks) {
     EXPECT_FALSE(bar->IsChecked(12)) << "direction buttons";
     EXPECT_FALSE(bar->IsEnabled(112));
     window->run_menu(29);
-    EXPECT_EQ(settings.settings["local_echo"], 0);
+    EXPECT_EQ(settings.settings[ck_local_echo], 0);
     EXPECT_FALSE(bar->IsChecked(29));
     window->run_menu(7);
-    EXPECT_EQ(settings.settings["current_layout"], 0);
+    EXPECT_EQ(settings.settings[ck_current_layout], 0);
     EXPECT_TRUE(bar->IsChecked(7));
 }
 
