@@ -44,7 +44,7 @@ class ExitWindowTest : public ::testing::Test, public session_fixture_base {};
 
 TEST_F(ExitWindowTest, CloseWhileLoggedInSendsQuitCheckAndWaitsForTheDialog) {
     fake_link *link = connect_and_authenticate();
-    window->set_login_state(2);
+    window->set_login_state(login_state_logged_in);
     EXPECT_EQ(window->verify_program_exit(), exit_outcome::logoff_warning_dialog);
     ASSERT_FALSE(link->text_blocks.empty());
     EXPECT_EQ(link->text_blocks.back(), "quit -check\n");

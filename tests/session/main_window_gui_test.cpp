@@ -3,6 +3,8 @@
 #include "session/wx/session_main_display.h"
 #include "panels/wx/vesk_font.h"
 #include "session/wx/vesk_mw.h"
+#include "core/app_timer.h"
+#include "session/menu_ids.h"
 #include "text/vesk_ansi_palette.h"
 #include "session_fakes.h"
 #include "text/wx/command_line_input.h"
@@ -37,6 +39,10 @@ class gui_environment : public ::testing::Environment {
 
 ::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new gui_environment);
 
+// The process end the window asks for; -1 while it has not.
+int exit_code_seen = -1;
+void record_exit(int code) { exit_code_seen = code; }
+
 class MainWindowTest : public ::testing::Test {
   protected:
     recording_ports settings;
@@ -57,13 +63,22 @@ class MainWindowTest : public ::testing::Test {
         setup.links = &links;
         setup.resolver = &resolver;
         setup.settings = &settings;
+        setup.exit_process = record_exit;
+        exit_code_seen = -1;
         window = new vesk_mw("Sable Rune", wxDefaultPosition, wxSize(984, 728), setup);
         window->Show();
         wxYield();
     }
     void TearDown() override {
-        window->Destroy();
+        if (main_window == window)
+            window->Destroy();
         wxYield();
+    }
+    // A menu event as the menu bar sends it.
+    void choose(menu_id id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
     }
     fake_link *authenticate() {
         fake_link *link = links.last();
@@ -80,17 +95,17 @@ TEST_F(MainWindowTest, MenuBarItemsAndMarks) {
     const char *const titles[] = {"&File", "&Preferences", "&Themes", "&Popups", "&Maps", "Online &Info", "&Help"};
     for (size_t i = 0; i < 7; i++)
         EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
-    EXPECT_EQ(bar->FindItem(4)->GetItemLabel(), "Save and &Quit");
-    EXPECT_TRUE(bar->IsChecked(9)) << "layout 2 is Left Bottom";
-    EXPECT_TRUE(bar->IsChecked(29)) << "local echo";
-    EXPECT_FALSE(bar->IsChecked(12)) << "direction buttons";
-    EXPECT_FALSE(bar->IsEnabled(112));
-    window->run_menu(29);
+    EXPECT_EQ(bar->FindItem(menu_file_save_and_quit)->GetItemLabel(), "Save and &Quit");
+    EXPECT_TRUE(bar->IsChecked(menu_layout_left_bottom)) << "layout 2 is Left Bottom";
+    EXPECT_TRUE(bar->IsChecked(menu_local_echo)) << "local echo";
+    EXPECT_FALSE(bar->IsChecked(menu_direction_buttons)) << "direction buttons";
+    EXPECT_FALSE(bar->IsEnabled(menu_popups_not_connected));
+    window->run_menu(menu_local_echo);
     EXPECT_EQ(settings.settings[ck_local_echo], 0);
-    EXPECT_FALSE(bar->IsChecked(29));
-    window->run_menu(7);
+    EXPECT_FALSE(bar->IsChecked(menu_local_echo));
+    window->run_menu(menu_layout_embedded);
     EXPECT_EQ(settings.settings[ck_current_layout], 0);
-    EXPECT_TRUE(bar->IsChecked(7));
+    EXPECT_TRUE(bar->IsChecked(menu_layout_embedded));
 }
 
 TEST_F(MainWindowTest, StartsConnectingAndTypedLineReachesTheServer) {
@@ -111,7 +126,7 @@ TEST_F(MainWindowTest, StartsConnectingAndTypedLineReachesTheServer) {
 
 TEST_F(MainWindowTest, CloseWhileLoggedInRaisesTheLogoffWarning) {
     fake_link *link = authenticate();
-    window->logic().set_login_state(2);
+    window->logic().set_login_state(login_state_logged_in);
     window->Close();
     wxYield();
     EXPECT_TRUE(window->IsShown());
@@ -155,10 +170,10 @@ TEST_F(MainWindowTest, PasswordPromptAndLoginEvent) {
 
     window->dispatch().process_kv_pair("login", "Tester", 0);
     EXPECT_EQ(window->GetTitle(), "Sable Rune - Player Tester");
-    EXPECT_EQ(window->logic().login_state(), 2);
+    EXPECT_EQ(window->logic().login_state(), login_state_logged_in);
     EXPECT_FALSE(input->is_password_mode());
     window->dispatch().process_kv_pair("event", "logoff", 0);
-    EXPECT_EQ(window->logic().login_state(), 3);
+    EXPECT_EQ(window->logic().login_state(), login_state_logging_off);
 }
 
 bool stored_font(const recording_ports &settings, const std::string &kind, int size) {
@@ -172,16 +187,16 @@ bool stored_font(const recording_ports &settings, const std::string &kind, int s
 
 TEST_F(MainWindowTest, FontMenuItemsChangeTheFontsAndStoreThem) {
     vesk_set_text_font_size(9);
-    window->run_menu(67);
+    window->run_menu(menu_bigger_font);
     EXPECT_EQ(vesk_text_font_point_size(), 10);
     EXPECT_TRUE(stored_font(settings, "text_font", 10));
-    window->run_menu(68);
-    window->run_menu(68);
+    window->run_menu(menu_smaller_font);
+    window->run_menu(menu_smaller_font);
     EXPECT_EQ(vesk_text_font_point_size(), 8);
 
     vesk_set_text_font_size(3);
     settings.forget();
-    window->run_menu(68);
+    window->run_menu(menu_smaller_font);
     EXPECT_EQ(vesk_text_font_point_size(), 3) << "never below 3";
     EXPECT_FALSE(stored_font(settings, "text_font", 2));
     EXPECT_FALSE(stored_font(settings, "text_font", 3));
@@ -220,6 +235,45 @@ TEST_F(MainWindowTest, ConfigurationHooksReachTheDisplay) {
     if (!face.empty()) {
         EXPECT_EQ(window->font_face_known(face.c_str()), 1);
     }
+}
+
+// "Docked Map" from the menu bar: a hidden automap is shown first, both
+// marks follow and the map-size items come alive.
+TEST_F(MainWindowTest, DockedMapShowsTheAutomapAndDocksIt) {
+    settings.settings[ck_automap_display] = 0;
+    settings.settings[ck_automap_docked] = 0;
+    window->set_check_marks();
+    window->refresh_map_menu();
+    wxMenuBar *bar = window->menus();
+    ASSERT_FALSE(bar->IsEnabled(menu_big_map));
+    choose(menu_docked_map);
+    EXPECT_EQ(settings.settings[ck_automap_display], 1);
+    EXPECT_EQ(settings.settings[ck_automap_docked], 1);
+    EXPECT_TRUE(bar->IsChecked(menu_automap));
+    EXPECT_TRUE(bar->IsChecked(menu_docked_map));
+    EXPECT_TRUE(bar->IsEnabled(menu_big_map));
+    choose(menu_docked_map);
+    EXPECT_EQ(settings.settings[ck_automap_docked], 0);
+    EXPECT_FALSE(bar->IsChecked(menu_docked_map));
+    EXPECT_TRUE(bar->IsChecked(menu_automap));
+}
+
+// The countdown closes the real window after 19 ticks; its timer dies with
+// it, and the application timer still forces the exit one tick later.
+TEST_F(MainWindowTest, ForcedExitComesAfterTheWindowIsGone) {
+    window->logic().system_shutdown_handler();
+    for (int i = 0; i < 19; i++)
+        window->logic().on_timer();
+    EXPECT_TRUE(settings.called("save_config"));
+    EXPECT_EQ(exit_code_seen, -1);
+    wxYield();
+    ASSERT_EQ(main_window, nullptr) << "the window was not destroyed";
+    // What the application timer runs every 20 ms.
+    app_timers_tick(20);
+    EXPECT_EQ(exit_code_seen, 0);
+    exit_code_seen = -1;
+    app_timers_tick(20);
+    EXPECT_EQ(exit_code_seen, -1) << "the exit is asked for once";
 }
 
 } // namespace

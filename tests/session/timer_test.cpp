@@ -78,10 +78,10 @@ TEST_F(TimerTest, FiveMinuteSaveStoresPopupsThenConfiguration) {
 
 TEST_F(TimerTest, LoginStateDrivesKeepLastCommand) {
     ui.settings[ck_cmd_pushthrough] = 1;
-    window->set_login_state(2);
+    window->set_login_state(login_state_logged_in);
     EXPECT_EQ(ui.calls.back(), "keep_on");
     window->show_disconnected("gone");
-    EXPECT_EQ(window->login_state(), 0);
+    EXPECT_EQ(window->login_state(), login_state_not_logged_in);
     EXPECT_TRUE(ui.called("keep_off"));
     EXPECT_TRUE(ui.called("title:Sable Rune"));
     EXPECT_TRUE(ui.called("remove_popups"));
