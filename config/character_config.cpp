@@ -12,18 +12,6 @@ namespace {
 
 const int tag_buffer = 10000;
 
-void write_leaf(vesk_xml_writer &writer, const char *tag, const char *value) {
-    writer.write_tag(tag, 0);
-    writer.write_string(value);
-    writer.end_tag(tag, 0);
-}
-
-void write_leaf(vesk_xml_writer &writer, const char *tag, int value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%d", value);
-    write_leaf(writer, tag, text);
-}
-
 } // namespace
 
 character_config::character_config(const char *font, int font_size, const char *button_font, int button_font_size) {
@@ -153,20 +141,20 @@ void character_config::write_config_xml(vesk_xml_writer &writer) const {
     if (log_level > 2)
         log_printf("character_config::save_config_xml %s\n", name.c_str());
     writer.write_tag("single_config", 1);
-    write_leaf(writer, "name", name.c_str());
-    write_leaf(writer, "font", text_font.c_str());
-    write_leaf(writer, config_key_table[ck_font_size].element, values[ck_font_size]);
-    write_leaf(writer, "button_font", panel_font.c_str());
+    writer.write_leaf("name", name.c_str());
+    writer.write_leaf("font", text_font.c_str());
+    writer.write_leaf(config_key_table[ck_font_size].element, values[ck_font_size]);
+    writer.write_leaf("button_font", panel_font.c_str());
     for (int i = ck_button_font_size; i < config_key_count; i++)
-        write_leaf(writer, config_key_table[i].element, values[i]);
+        writer.write_leaf(config_key_table[i].element, values[i]);
     writer.write_tag("popup_window_list", 1);
     for (const popup_geometry &entry : popups.all()) {
         writer.write_tag("single_popup_window", 1);
-        write_leaf(writer, "name", entry.name.c_str());
-        write_leaf(writer, "x", entry.x);
-        write_leaf(writer, "y", entry.y);
-        write_leaf(writer, "width", entry.width);
-        write_leaf(writer, "height", entry.height);
+        writer.write_leaf("name", entry.name.c_str());
+        writer.write_leaf("x", entry.x);
+        writer.write_leaf("y", entry.y);
+        writer.write_leaf("width", entry.width);
+        writer.write_leaf("height", entry.height);
         writer.end_tag("single_popup_window", 1);
     }
     writer.end_tag("popup_window_list", 1);

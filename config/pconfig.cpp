@@ -2,63 +2,17 @@
 #include "config/pconfig.h"
 
 #include "config/character_config_file.h"
+#include "config/menu_settings.h"
 #include "core/log.h"
 #include "core/system_config.h"
 
-using namespace pconfig_menu;
-
 namespace {
 
-struct value_to_menu {
-    int value;
-    int menu;
-};
-
-int menu_for(const value_to_menu *map, int count, int value, int otherwise) {
-    for (int i = 0; i < count; i++)
-        if (map[i].value == value)
-            return map[i].menu;
-    return otherwise;
+// Ticks the radio item that shows the key's value (the group's first item for
+// a value no item selects).
+void tick_radio(pconfig_hooks &hooks, config_key key, int value) {
+    hooks.check_menu_item(radio_menu_for(key, value, true), 1);
 }
-
-#define COUNT(a) static_cast<int>(sizeof(a) / sizeof((a)[0]))
-
-const value_to_menu theme_marks[] = {{0, 49}, {1, 53}, {40, 48}, {50, 50}, {60, 51}, {70, 52}, {80, 54}, {90, 55}};
-const value_to_menu background_marks[] = {{0, 40}, {1, 44}, {40, 39}, {50, 41},
-                                          {60, 42}, {70, 43}, {80, 45}, {90, 46}};
-const value_to_menu style_marks[] = {{1, 57}, {2, 58}, {3, 59}, {4, 61}, {5, 60}};
-const value_to_menu layout_marks[] = {{0, 7}, {1, 8}, {2, 9}};
-const value_to_menu group_marks[] = {{1, 21}, {2, 20}};
-const value_to_menu colour_marks[] = {{1, 66}, {2, 64}, {3, 65}};
-
-// Check items that simply mirror a key.
-const struct {
-    int menu;
-    config_key key;
-} check_items[] = {
-    {menu_group_inverted, ck_group_status_inverted_bars},
-    {menu_hint_buttons, ck_hint_button_enable},
-    {menu_direction_buttons, ck_direction_button_enable},
-    {menu_fkey_buttons, ck_fkey_button_display},
-    {menu_popup_display, ck_popup_display},
-    {menu_hpbar, ck_hpbar_enable},
-    {menu_status_bar, ck_status_bar},
-    {menu_sky_bar, ck_sky_bar},
-    {menu_exp_display, ck_exp_display},
-    {menu_enemy_hpbar, ck_enemy_hpbar_enable},
-    {menu_channel_window, ck_channel_window_enable},
-    {menu_channel_dupe, ck_channel_window_dupe},
-    {menu_colorflash, ck_colorflash_enable},
-    {menu_tooltips, ck_button_tooltips},
-    {menu_cmd_pushthrough, ck_cmd_pushthrough},
-    {menu_cmd_separator, ck_cmd_separator},
-    {menu_local_echo, ck_local_echo},
-    {menu_keypad_walking, ck_keypad_walking},
-    {menu_scrollbar, ck_mw_scrollbar_enable},
-    {menu_locking_scrollback, ck_locking_scrollback_enable},
-    {menu_url_hotlinking, ck_url_hotlinking},
-    {menu_compact_mode, ck_compact_mode},
-};
 
 } // namespace
 
@@ -191,28 +145,32 @@ void PConfig::switch_config(const char *name) {
 
 void PConfig::set_theme_marks() {
     const character_config &c = *current_config;
-    hooks->check_menu_item(menu_for(theme_marks, COUNT(theme_marks), c.get(ck_current_theme), 47), 1);
-    hooks->check_menu_item(
-        menu_for(background_marks, COUNT(background_marks), c.get(ck_current_background_theme), 38), 1);
-    hooks->check_menu_item(menu_for(style_marks, COUNT(style_marks), c.get(ck_theme_bg_setting), 56), 1);
+    for (config_key key : {ck_current_theme, ck_current_background_theme, ck_theme_bg_setting})
+        tick_radio(*hooks, key, c.get(key));
 }
 
 void PConfig::set_check_marks() {
     const character_config &c = *current_config;
-    hooks->check_menu_item(menu_for(layout_marks, COUNT(layout_marks), c.get(ck_current_layout), 7), 1);
-    hooks->check_menu_item(menu_for(group_marks, COUNT(group_marks), c.get(ck_group_status_display), 19), 1);
-    for (const auto &item : check_items)
-        hooks->check_menu_item(item.menu, c.get(item.key));
-    hooks->check_menu_item(menu_system_audio, system->system_audio_enable());
-    hooks->check_menu_item(menu_system_music, system->system_music_enable());
-    set_theme_marks();
-    hooks->check_menu_item(menu_for(colour_marks, COUNT(colour_marks), c.get(ck_font_colors_setting), 63), 1);
-    hooks->check_menu_item(menu_automap_display, c.get(ck_automap_display));
-    hooks->check_menu_item(menu_automap_docked, c.get(ck_automap_docked));
+    for (int i = 0; i < menu_setting_count; i++) {
+        const menu_setting &item = menu_setting_table[i];
+        switch (item.kind) {
+        case menu_setting_kind::check:
+            hooks->check_menu_item(item.id, c.get(item.key));
+            break;
+        case menu_setting_kind::system_switch:
+            hooks->check_menu_item(item.id, item.which == system_switch::music ? system->system_music_enable()
+                                                                                : system->system_audio_enable());
+            break;
+        case menu_setting_kind::radio:
+            if (radio_menu_for(item.key, c.get(item.key), true) == item.id)
+                hooks->check_menu_item(item.id, 1);
+            break;
+        }
+    }
 }
 
 void PConfig::show_status_panels() {
-    if (hooks->login_state() != 2)
+    if (!hooks->character_logged_in())
         return;
     const character_config &c = *current_config;
     hooks->show_status_display(c.get(ck_exp_display) || c.get(ck_hpbar_enable) || c.get(ck_enemy_hpbar_enable));
@@ -237,15 +195,11 @@ void PConfig::apply_to_window() {
 void PConfig::reset_to_defaults() {
     character_config &c = *current_config;
     c.load_defaults();
-    hooks->check_menu_item(menu_cmd_pushthrough, c.get(ck_cmd_pushthrough));
-    hooks->check_menu_item(menu_local_echo, c.get(ck_local_echo));
-    hooks->check_menu_item(menu_cmd_separator, c.get(ck_cmd_separator));
-    hooks->check_menu_item(menu_keypad_walking, c.get(ck_keypad_walking));
+    for (config_key key : {ck_cmd_pushthrough, ck_local_echo, ck_cmd_separator, ck_keypad_walking,
+                           ck_locking_scrollback_enable, ck_url_hotlinking, ck_colorflash_enable})
+        hooks->check_menu_item(check_menu_for(key), c.get(key));
     hooks->apply_keypad_walking(c.get(ck_keypad_walking));
-    hooks->check_menu_item(menu_locking_scrollback, c.get(ck_locking_scrollback_enable));
-    hooks->check_menu_item(menu_url_hotlinking, c.get(ck_url_hotlinking));
     hooks->apply_url_hotlinking(c.get(ck_url_hotlinking));
-    hooks->check_menu_item(menu_colorflash, c.get(ck_colorflash_enable));
     apply_to_window();
 }
 
@@ -274,11 +228,11 @@ void PConfig::set_system_switch(int music, int value) {
     if (music) {
         system->set_system_music_enable(value);
         hooks->set_music_suspended(!value);
-        hooks->check_menu_item(menu_system_music, value);
+        hooks->check_menu_item(switch_menu_for(system_switch::music), value);
     } else {
         system->set_system_audio_enable(value);
         hooks->mute_sound_effects(!value);
-        hooks->check_menu_item(menu_system_audio, value);
+        hooks->check_menu_item(switch_menu_for(system_switch::sounds), value);
     }
 }
 

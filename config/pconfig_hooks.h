@@ -26,7 +26,8 @@ class pconfig_hooks {
     virtual void apply_button_theme() {}
     virtual void refresh_buttons() {}
     virtual void apply_scrollbar(int) {}
-    virtual int login_state() { return 0; }
+    // A character is logged in (not creating one, not logging off).
+    virtual bool character_logged_in() { return false; }
 
     // Panels.
     virtual void show_channel_window(int) {}
@@ -51,43 +52,3 @@ class pconfig_hooks {
     virtual void mute_sound_effects(int) {}
     virtual void set_music_suspended(int) {}
 };
-
-// Menu ids the manager ticks (a namespace of their own: the session's menu
-// id list uses the same names).
-namespace pconfig_menu {
-enum pconfig_menu_id {
-    menu_layout_0 = 7,
-    menu_layout_1 = 8,
-    menu_layout_2 = 9,
-    menu_popup_display = 10,
-    menu_hint_buttons = 11,
-    menu_direction_buttons = 12,
-    menu_fkey_buttons = 13,
-    menu_status_bar = 14,
-    menu_sky_bar = 15,
-    menu_hpbar = 16,
-    menu_exp_display = 17,
-    menu_enemy_hpbar = 18,
-    menu_group_off = 19,
-    menu_group_horizontal = 20,
-    menu_group_vertical = 21,
-    menu_group_inverted = 22,
-    menu_channel_window = 23,
-    menu_channel_dupe = 24,
-    menu_colorflash = 25,
-    menu_tooltips = 26,
-    menu_cmd_pushthrough = 27,
-    menu_cmd_separator = 28,
-    menu_local_echo = 29,
-    menu_keypad_walking = 30,
-    menu_scrollbar = 31,
-    menu_locking_scrollback = 32,
-    menu_url_hotlinking = 33,
-    menu_compact_mode = 34,
-    menu_system_audio = 35,
-    menu_system_music = 36,
-    menu_use_default_preferences = 37,
-    menu_automap_display = 71,
-    menu_automap_docked = 72,
-};
-} // namespace pconfig_menu

@@ -3,61 +3,46 @@
 // again, and what else has to follow the new value.
 #include "config/pconfig.h"
 
-using namespace pconfig_menu;
+#include "config/menu_settings.h"
 
 namespace {
 
-struct value_to_menu {
-    int value;
-    int menu;
-};
-
-void tick_radio(pconfig_hooks &w, const value_to_menu *map, int count, int value) {
-    for (int i = 0; i < count; i++)
-        if (map[i].value == value)
-            w.check_menu_item(map[i].menu, 1);
+// Ticks the radio item of the value; a value no item selects ticks nothing.
+void tick_radio(pconfig_hooks &w, config_key key, int value) {
+    if (int id = radio_menu_for(key, value, false))
+        w.check_menu_item(id, 1);
 }
-
-const value_to_menu background_theme_menu[] = {{2, 38}, {40, 39}, {0, 40}, {50, 41}, {60, 42},
-                                               {70, 43}, {1, 44}, {80, 45}, {90, 46}};
-const value_to_menu background_style_menu[] = {{0, 56}, {1, 57}, {2, 58}, {3, 59}, {4, 61}, {5, 60}};
-const value_to_menu button_theme_menu[] = {{2, 47}, {40, 48}, {0, 49}, {50, 50}, {60, 51},
-                                           {70, 52}, {1, 53}, {80, 54}, {90, 55}};
-const value_to_menu layout_menu[] = {{0, menu_layout_0}, {1, menu_layout_1}, {2, menu_layout_2}};
-const value_to_menu group_menu[] = {{0, menu_group_off}, {1, menu_group_vertical}, {2, menu_group_horizontal}};
-
-#define COUNT(a) static_cast<int>(sizeof(a) / sizeof((a)[0]))
 
 void status_panels(PConfig &c, int) {
     pconfig_hooks &w = c.window();
     int hp = c.get(ck_hpbar_enable), exp = c.get(ck_exp_display), enemy = c.get(ck_enemy_hpbar_enable);
     w.update_status_display(hp, exp, enemy);
-    if (w.login_state() == 2)
+    if (w.character_logged_in())
         w.show_status_display(hp || exp || enemy);
 }
 
 void background_theme(PConfig &c, int v) {
-    tick_radio(c.window(), background_theme_menu, COUNT(background_theme_menu), v);
+    tick_radio(c.window(), ck_current_background_theme, v);
     c.window().apply_background_theme();
 }
 
 void background_style(PConfig &c, int v) {
-    tick_radio(c.window(), background_style_menu, COUNT(background_style_menu), v);
+    tick_radio(c.window(), ck_theme_bg_setting, v);
     c.window().apply_background_theme();
 }
 
 void button_theme(PConfig &c, int v) {
-    tick_radio(c.window(), button_theme_menu, COUNT(button_theme_menu), v);
+    tick_radio(c.window(), ck_current_theme, v);
     c.window().apply_button_theme();
 }
 
 void layout(PConfig &c, int v) {
-    tick_radio(c.window(), layout_menu, COUNT(layout_menu), v);
+    tick_radio(c.window(), ck_current_layout, v);
     c.window().apply_layout(v);
 }
 
 void group_display(PConfig &c, int v) {
-    tick_radio(c.window(), group_menu, COUNT(group_menu), v);
+    tick_radio(c.window(), ck_group_status_display, v);
     if (v == 0)
         c.window().hide_group_display();
 }
@@ -72,19 +57,19 @@ void scrollbar(PConfig &c, int v) { c.window().apply_scrollbar(v); }
 void hotlinks(PConfig &c, int v) { c.window().apply_url_hotlinking(v); }
 
 void sky_bar(PConfig &c, int v) {
-    if (c.window().login_state() == 2)
+    if (c.window().character_logged_in())
         c.window().show_sky_bar(v);
 }
 
 void status_bar(PConfig &c, int v) {
-    if (c.window().login_state() == 2)
+    if (c.window().character_logged_in())
         c.window().show_status_bar(v);
 }
 
 struct setter_rule {
     config_key key;
     int only_if_changed;
-    int menu; // check item mirroring the value, 0 for none
+    int mark; // 1: the check item that mirrors the key is ticked
     int relayout;
     void (*effect)(PConfig &, int);
 };
@@ -93,32 +78,32 @@ const setter_rule setter_table[] = {
     {ck_current_background_theme, 1, 0, 0, background_theme},
     {ck_theme_bg_setting, 1, 0, 0, background_style},
     {ck_current_theme, 1, 0, 0, button_theme},
-    {ck_button_tooltips, 0, menu_tooltips, 0, tooltips},
+    {ck_button_tooltips, 0, 1, 0, tooltips},
     {ck_channel_window_height, 0, 0, 1, nullptr},
     {ck_channel_window_enable, 1, 0, 1, channel_window},
-    {ck_colorflash_enable, 0, menu_colorflash, 0, nullptr},
-    {ck_cmd_pushthrough, 0, menu_cmd_pushthrough, 0, pushthrough},
-    {ck_cmd_separator, 0, menu_cmd_separator, 0, nullptr},
-    {ck_compact_mode, 0, menu_compact_mode, 0, compact},
-    {ck_direction_button_enable, 1, menu_direction_buttons, 1, nullptr},
-    {ck_enemy_hpbar_enable, 1, menu_enemy_hpbar, 1, status_panels},
-    {ck_exp_display, 1, menu_exp_display, 1, status_panels},
-    {ck_hpbar_enable, 1, menu_hpbar, 1, status_panels},
-    {ck_fkey_button_display, 1, menu_fkey_buttons, 1, nullptr},
+    {ck_colorflash_enable, 0, 1, 0, nullptr},
+    {ck_cmd_pushthrough, 0, 1, 0, pushthrough},
+    {ck_cmd_separator, 0, 1, 0, nullptr},
+    {ck_compact_mode, 0, 1, 0, compact},
+    {ck_direction_button_enable, 1, 1, 1, nullptr},
+    {ck_enemy_hpbar_enable, 1, 1, 1, status_panels},
+    {ck_exp_display, 1, 1, 1, status_panels},
+    {ck_hpbar_enable, 1, 1, 1, status_panels},
+    {ck_fkey_button_display, 1, 1, 1, nullptr},
     {ck_font_colors_setting, 1, 0, 0, ansi_scheme},
     {ck_group_status_display, 1, 0, 1, group_display},
-    {ck_group_status_inverted_bars, 0, menu_group_inverted, 0, nullptr},
-    {ck_hint_button_enable, 1, menu_hint_buttons, 1, nullptr},
+    {ck_group_status_inverted_bars, 0, 1, 0, nullptr},
+    {ck_hint_button_enable, 1, 1, 1, nullptr},
     {ck_input_height, 0, 0, 1, nullptr},
-    {ck_keypad_walking, 0, menu_keypad_walking, 0, keypad},
+    {ck_keypad_walking, 0, 1, 0, keypad},
     {ck_current_layout, 1, 0, 0, layout},
-    {ck_local_echo, 0, menu_local_echo, 0, nullptr},
-    {ck_locking_scrollback_enable, 0, menu_locking_scrollback, 0, nullptr},
-    {ck_mw_scrollbar_enable, 1, menu_scrollbar, 1, scrollbar},
-    {ck_popup_display, 1, menu_popup_display, 1, nullptr},
-    {ck_sky_bar, 1, menu_sky_bar, 1, sky_bar},
-    {ck_status_bar, 1, menu_status_bar, 1, status_bar},
-    {ck_url_hotlinking, 0, menu_url_hotlinking, 0, hotlinks},
+    {ck_local_echo, 0, 1, 0, nullptr},
+    {ck_locking_scrollback_enable, 0, 1, 0, nullptr},
+    {ck_mw_scrollbar_enable, 1, 1, 1, scrollbar},
+    {ck_popup_display, 1, 1, 1, nullptr},
+    {ck_sky_bar, 1, 1, 1, sky_bar},
+    {ck_status_bar, 1, 1, 1, status_bar},
+    {ck_url_hotlinking, 0, 1, 0, hotlinks},
     // automap_docked, automap_display, automap_size, channel_window_dupe and
     // the font sizes are stored without side effects.
 };
@@ -140,8 +125,8 @@ void PConfig::set(config_key key, int value) {
     current_config->set(key, value);
     if (!rule)
         return;
-    if (rule->menu)
-        hooks->check_menu_item(rule->menu, value);
+    if (rule->mark)
+        hooks->check_menu_item(check_menu_for(key), value);
     if (rule->effect)
         rule->effect(*this, value);
     if (rule->relayout)

@@ -37,18 +37,6 @@ char uuid_symbol(uint32_t x, char previous) {
     return c;
 }
 
-void write_leaf(vesk_xml_writer &writer, const char *tag, const char *value) {
-    writer.write_tag(tag, 0);
-    writer.write_string(value);
-    writer.end_tag(tag, 0);
-}
-
-void write_leaf(vesk_xml_writer &writer, const char *tag, int value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%d", value);
-    write_leaf(writer, tag, text);
-}
-
 int read_path_setting(vesk_xml_reader &reader, std::string &setting) {
     char value[max_path_setting + 1];
     if (!reader.read_data(value, sizeof value))
@@ -242,31 +230,31 @@ void vesk_client_system_config::load_pinned_keys(vesk_xml_reader &reader) {
 
 void vesk_client_system_config::write_content(vesk_xml_writer &writer) const {
     writer.write_tag("system_config_list", 1);
-    write_leaf(writer, "uuid", uuid);
-    write_leaf(writer, "uuid_create_time", uuid_time);
+    writer.write_leaf("uuid", uuid);
+    writer.write_leaf("uuid_create_time", uuid_time);
     if (curr_config_text[0])
-        write_leaf(writer, "curr_config", curr_config_text);
-    write_leaf(writer, "system_audio_enable", audio_enable);
-    write_leaf(writer, "system_music_enable", music_enable);
-    write_leaf(writer, "server_host", host.c_str());
-    write_leaf(writer, "server_port", port);
-    write_leaf(writer, "web_site_host", web_host.c_str());
-    write_leaf(writer, "help_web_server_host", help_host.c_str());
-    write_leaf(writer, "root_key_file", root_key.c_str());
-    write_leaf(writer, "client_key_file", client_key.c_str());
+        writer.write_leaf("curr_config", curr_config_text);
+    writer.write_leaf("system_audio_enable", audio_enable);
+    writer.write_leaf("system_music_enable", music_enable);
+    writer.write_leaf("server_host", host.c_str());
+    writer.write_leaf("server_port", port);
+    writer.write_leaf("web_site_host", web_host.c_str());
+    writer.write_leaf("help_web_server_host", help_host.c_str());
+    writer.write_leaf("root_key_file", root_key.c_str());
+    writer.write_leaf("client_key_file", client_key.c_str());
     std::vector<vesk_pinned_server_key> keys;
     {
         std::lock_guard<std::mutex> guard(pin_mutex);
-        write_leaf(writer, "tls_ca_file", tls_ca.c_str());
+        writer.write_leaf("tls_ca_file", tls_ca.c_str());
         keys = pinned;
     }
     if (!keys.empty()) {
         writer.write_tag("pinned_server_key_list", 1);
         for (const vesk_pinned_server_key &key : keys) {
             writer.write_tag("pinned_server_key", 1);
-            write_leaf(writer, "host", key.host.c_str());
-            write_leaf(writer, "port", key.port);
-            write_leaf(writer, "sha256", key.sha256.c_str());
+            writer.write_leaf("host", key.host.c_str());
+            writer.write_leaf("port", key.port);
+            writer.write_leaf("sha256", key.sha256.c_str());
             writer.end_tag("pinned_server_key", 1);
         }
         writer.end_tag("pinned_server_key_list", 1);

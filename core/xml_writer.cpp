@@ -1,6 +1,8 @@
 // Streaming XML writer.
 #include "core/xml_writer.h"
 
+#include <cstdio>
+
 #include "core/library_code_notify.h"
 
 #include <string>
@@ -89,4 +91,16 @@ int vesk_xml_file_writer::output(const char *text) {
     if (!file)
         return 0;
     return std::fputs(text, file) >= 0 && !std::ferror(file);
+}
+
+void vesk_xml_writer::write_leaf(const char *tag, const char *value) {
+    write_tag(tag, 0);
+    write_string(value);
+    end_tag(tag, 0);
+}
+
+void vesk_xml_writer::write_leaf(const char *tag, int value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%d", value);
+    write_leaf(tag, text);
 }

@@ -19,6 +19,10 @@ class vesk_xml_writer {
     void write_string(const char *text);
     void end_tag(const char *expected, int indent);
     void write_newline();
+    // A leaf element on a line of its own: <tag>value</tag>, the text escaped,
+    // a number in decimal.
+    void write_leaf(const char *tag, const char *value);
+    void write_leaf(const char *tag, int value);
 
     // Sticky: 1 once any output failed, so a caller can refuse to keep a
     // half-written file however many writes came after the failure.

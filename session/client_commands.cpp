@@ -11,9 +11,9 @@
 #include <cstring>
 
 void main_window_logic::echo_line(const char *line) {
-    bool separator = setting("cmd_separator") && line[0];
+    bool separator = setting(ck_cmd_separator) && line[0];
     colour(display_colour::normal);
-    if (setting("local_echo")) {
+    if (setting(ck_local_echo)) {
         print("\n");
         if (separator)
             print("\n");

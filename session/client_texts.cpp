@@ -83,7 +83,7 @@ void main_window_logic::show_keyboard_help() {
     std::string body;
     for (const char *line : keyboard_help)
         body += line;
-    if (state == 2)
+    if (state == login_state_logged_in)
         body += "\nF1-F12            - trigger aliases 'f01' through 'f12'";
     body += "\nUp/Down           - look through previous commands";
     body += "\n//trust           - trust a server's changed key and connect";
@@ -101,7 +101,7 @@ void main_window_logic::show_version() {
     body += ids.config_directory;
     body += "\n";
     framed_text(body);
-    if (is_connected() && state == 2)
+    if (is_connected() && state == login_state_logged_in)
         manager.send_command("version -server");
     else
         print("\nUnable to retrieve server version.");
@@ -130,7 +130,7 @@ void main_window_logic::show_debug_status() {
 }
 
 void main_window_logic::show_ingame_help(bool more) {
-    if (is_connected() && state == 2) {
+    if (is_connected() && state == login_state_logged_in) {
         manager.send_command(more ? "help me" : "help");
         return;
     }

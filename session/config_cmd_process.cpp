@@ -23,21 +23,21 @@ panel_action action_of(const char *word) {
 
 struct panel_row {
     const char *panel;
-    const char *setting;   // null: no enable/disable
+    config_key setting;    // config_key_count: no enable/disable
     bool has_flash;
     const char *parser;    // name in the bad-command report
 };
 
 const panel_row panel_rows[] = {
-    {"automap", "automap_display", true, "parse_cmd_automap"},
-    {"hint_buttons", "hint_button_enable", true, "parse_cmd_hint_buttons"},
-    {"fkey_buttons", "fkey_button_display", false, "parse_cmd_fkey_buttons"},
-    {"status_bar", "hpbar_enable", true, "parse_cmd_status_bar"},
-    {"popup_buttons", "popup_display", true, "parse_cmd_popup_display"},
-    {"main_window", nullptr, true, "parse_cmd_main_display"},
-    {"input_window", nullptr, true, "parse_cmd_input_window"},
-    {"direction_buttons", "direction_button_enable", false, "parse_cmd_direction_buttons"},
-    {"exp_bar", "exp_display", false, "parse_cmd_exp_bar"},
+    {"automap", ck_automap_display, true, "parse_cmd_automap"},
+    {"hint_buttons", ck_hint_button_enable, true, "parse_cmd_hint_buttons"},
+    {"fkey_buttons", ck_fkey_button_display, false, "parse_cmd_fkey_buttons"},
+    {"status_bar", ck_hpbar_enable, true, "parse_cmd_status_bar"},
+    {"popup_buttons", ck_popup_display, true, "parse_cmd_popup_display"},
+    {"main_window", config_key_count, true, "parse_cmd_main_display"},
+    {"input_window", config_key_count, true, "parse_cmd_input_window"},
+    {"direction_buttons", ck_direction_button_enable, false, "parse_cmd_direction_buttons"},
+    {"exp_bar", ck_exp_display, false, "parse_cmd_exp_bar"},
 };
 
 } // namespace
@@ -75,10 +75,10 @@ bool main_window_logic::config_panel(const char *panel, const char *action_word)
         return false;
     if (action == panel_action::flash && !row->has_flash)
         return false;
-    if (action != panel_action::flash && !row->setting)
+    if (action != panel_action::flash && row->setting == config_key_count)
         return false;
     bool automap = !std::strcmp(panel, "automap");
-    if (row->setting) {
+    if (row->setting != config_key_count) {
         int wanted = action == panel_action::disable ? 0 : 1;
         if (setting(row->setting) != wanted) {
             ports.settings->set_setting(row->setting, wanted);

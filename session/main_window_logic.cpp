@@ -25,7 +25,7 @@ main_window_logic::main_window_logic(const session_ports &ports, const session_i
 
 void main_window_logic::colour(display_colour c) { ports.display->set_colour(c); }
 
-int main_window_logic::setting(const char *key) { return ports.settings->get_setting(key); }
+int main_window_logic::setting(config_key key) { return ports.settings->get_setting(key); }
 
 void main_window_logic::print(const char *text) { ports.display->print(text); }
 
@@ -46,7 +46,7 @@ void main_window_logic::message_lines(const char *text) {
 }
 
 void main_window_logic::choose_colour_scheme(int setting) {
-    ports.settings->set_setting("font_colors_setting", setting);
+    ports.settings->set_setting(ck_font_colors_setting, setting);
     ansi_palette_select(setting);
     show_message_in_place(ansi_palette_change_message(setting));
 }
@@ -67,7 +67,7 @@ void main_window_logic::start_of_output() {
 
 void main_window_logic::set_login_state(int value) {
     state = value;
-    ports.command_line->apply_keep_last_command(state == 2 && setting("cmd_pushthrough"));
+    ports.command_line->apply_keep_last_command(logged_in() && setting(ck_cmd_pushthrough));
 }
 
 // --- connecting -----------------------------------------------------------
@@ -102,7 +102,7 @@ void main_window_logic::close_with_reason(const char *reason) {
 void main_window_logic::show_disconnected(const char *reason) {
     ports.command_line->switch_history("disconnected");
     ports.panels->session_disconnected();
-    set_login_state(0);
+    set_login_state(login_state_not_logged_in);
     ports.host->set_title("Sable Rune");
     ports.host->refresh_map_menu();
     ports.panels->fkey_buttons_set_all_active(0);
@@ -220,9 +220,7 @@ void main_window_logic::report_latency() {
 // --- exit ---------------------------------------------------------------
 
 void main_window_logic::system_shutdown_handler() {
-    if (log_level > 1)
-        log_printf("vesk_mw system_shutdown_handler.\n");
-    countdown = shutdown_ticks;
+    countdown.start();
 }
 
 exit_outcome main_window_logic::verify_program_exit() {
@@ -317,24 +315,18 @@ void main_window_logic::on_timer() {
         ports.host->lay_out();
         relayout_pending = false;
     }
-    if (countdown > 0) {
-        if (log_level > 1)
-            log_printf("vesk_mw::shutdown flag %d.\n", countdown);
-        int before = countdown--;
-        if (before == 1) {
-            if (log_level > 1)
-                log_printf("vesk_mw::shutdown - exit forced.\n");
-            ports.host->exit_process(0);
-            return;
-        }
-        if (countdown == 1) {
-            if (log_level > 1)
-                log_printf("vesk_mw::shutdown - requested exit\n");
-            ports.panels->stop_audio();
-            ports.panels->remove_all_popups();
-            ports.settings->save_character_config();
-            ports.host->destroy_window();
-        }
+    switch (countdown.tick()) {
+    case shutdown_step::none:
+        break;
+    case shutdown_step::close_window:
+        ports.panels->stop_audio();
+        ports.panels->remove_all_popups();
+        ports.settings->save_character_config();
+        ports.host->destroy_window(countdown);
+        break;
+    case shutdown_step::force_exit:
+        ports.host->exit_process(0);
+        break;
     }
 }
 

@@ -6,7 +6,10 @@
 
 #include "session/client_command_table.h"
 #include "session/connection_manager.h"
+#include "session/login_state.h"
+#include "core/shutdown_countdown.h"
 #include "session/exit_decision.h"
+#include "session/menu_dispatch.h"
 #include "session/session_ports.h"
 
 #include <functional>
@@ -22,7 +25,6 @@ struct session_ports {
 
 class main_window_logic : public connection_events {
   public:
-    static const int shutdown_ticks = 20;
     static const int pending_capacity = 5999;
     static const int url_capacity = 1023;
     static const int save_interval_ms = 300000;
@@ -64,7 +66,8 @@ class main_window_logic : public connection_events {
     void show_control_commands();
     void show_debug_status();
     void show_ingame_help(bool more);
-    // Web pages by menu id 81..94; 1 when the browser started.
+    // Web pages by menu id (menu_web_first..menu_web_last); 1 when the
+    // browser started.
     int open_web_page(int menu_id);
     // Asks for the browser at the next tick (links clicked in the display).
     void open_url(const char *url);
@@ -82,8 +85,14 @@ class main_window_logic : public connection_events {
     void run_logoff_sequence(bool save_quit);
     void run_disconnect_logoff();
 
+    // The menu bar: runs the item's action, and ticks every menu mark from
+    // the settings.
+    void run_menu(int id, menu_window_port &window);
+    void set_check_marks(menu_window_port &window);
+
     // Login state (set by the tagged text events).
     int login_state() const { return state; }
+    bool logged_in() const { return state == login_state_logged_in; }
     void set_login_state(int value);
 
     // The 20 ms timer and the five-minute save.
@@ -93,7 +102,7 @@ class main_window_logic : public connection_events {
     void on_save_timer();
     void request_focus() { focus_request = true; }
     void request_relayout() { relayout_pending = true; }
-    int shutdown_countdown() const { return countdown; }
+    int shutdown_countdown() const { return countdown.shutdown_countdown; }
     bool has_pending_messages() const { return !pending.empty(); }
 
     bool suspended() const { return suspended_flag; }
@@ -108,17 +117,18 @@ class main_window_logic : public connection_events {
     void change_debug_file(const char *argument);
     void framed_text(const std::string &body);
     void colour(display_colour c);
-    int setting(const char *key);
+    int setting(config_key key);
     void print_url_failure(const char *url);
     void show_server_key_changed();
     void message_lines(const char *text);
     bool config_panel(const char *panel, const char *action);
+    void change_menu_setting(const menu_setting &item, menu_window_port &window);
 
     session_ports ports;
     session_identity ids;
     connection_manager manager;
     int state = 0;
-    int countdown = 0;
+    vesk_shutdown_countdown countdown;
     bool constructed = false;
     bool focus_request = false;
     bool relayout_pending = false;

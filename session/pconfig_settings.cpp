@@ -1,49 +1,25 @@
 // Character settings through PConfig.
 #include "session/pconfig_settings.h"
 
-#include "config/config_keys.h"
 #include "config/pconfig.h"
-#include "core/log.h"
 
-#include <cstring>
+int pconfig_settings::get_setting(config_key key) { return PConfig::instance().get(key); }
 
-int pconfig_settings::get_setting(const char *key) {
+void pconfig_settings::set_setting(config_key key, int value) { PConfig::instance().set(key, value); }
+
+int pconfig_settings::get_system_switch(system_switch which) {
     PConfig &p = PConfig::instance();
-    if (!std::strcmp(key, "system_audio_enable"))
-        return p.system_audio_enable();
-    if (!std::strcmp(key, "system_music_enable"))
-        return p.system_music_enable();
-    const config_key_spec *spec = find_config_key(key);
-    if (!spec) {
-        if (log_level > 0)
-            log_printf("Error in pconfig_settings::get_setting(), unknown key '%s'.\n", key);
-        return 0;
-    }
-    return p.get(spec->key);
+    return which == system_switch::music ? p.system_music_enable() : p.system_audio_enable();
 }
 
-void pconfig_settings::set_setting(const char *key, int value) {
-    PConfig &p = PConfig::instance();
-    if (!std::strcmp(key, "system_audio_enable")) {
-        p.SetSystemAudio(value);
-        return;
-    }
-    if (!std::strcmp(key, "system_music_enable")) {
-        p.SetSystemMusic(value);
-        return;
-    }
-    if (!std::strcmp(key, "use_default_preferences")) {
-        p.reset_to_defaults();
-        return;
-    }
-    const config_key_spec *spec = find_config_key(key);
-    if (!spec) {
-        if (log_level > 0)
-            log_printf("Error in pconfig_settings::set_setting(), unknown key '%s'.\n", key);
-        return;
-    }
-    p.set(spec->key, value);
+void pconfig_settings::set_system_switch(system_switch which, int on) {
+    if (which == system_switch::music)
+        PConfig::instance().SetSystemMusic(on);
+    else
+        PConfig::instance().SetSystemAudio(on);
 }
+
+void pconfig_settings::use_default_preferences() { PConfig::instance().reset_to_defaults(); }
 
 void pconfig_settings::save_character_config() { PConfig::instance().save_character_config_file(); }
 

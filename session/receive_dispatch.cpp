@@ -60,8 +60,12 @@ void receive_dispatch::process_channel_send(const char *channel_name, const char
     arrived |= panels->channel_display_tilde_text(channel_name, message, length);
     if (arrived)
         panels->channel_refresh_displays();
+    // Only a channel window that is built and shown (the player is logged
+    // in) may keep the line from the main display; otherwise it would be lost.
     tagged_config_view c = window->config();
-    if (!(c.channel_window_enable && !c.channel_window_dupe)) {
+    bool channel_window_shows_it = panels->has_channel_window() && state.value() == login_state_logged_in &&
+                                   c.channel_window_enable;
+    if (!channel_window_shows_it || c.channel_window_dupe) {
         main_display->display_tilde_text("\n", 1);
         main_display->display_tilde_text(message, length);
         main_display->flush();

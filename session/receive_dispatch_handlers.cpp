@@ -2,7 +2,11 @@
 #include "session/receive_dispatch_handlers.h"
 
 #include "core/log.h"
+#include "rpc/rpc_service_table.h"
 #include "rpc/vesk_server_rpc_socket.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -93,25 +97,64 @@ class pvl_rpc_receive_room_terrain_metadata : public pv_rpc_receive_handler<palv
     void deliver(const palvent_rpc::room_terrain_metadata &m) override { targets.panels->set_terrain_table(m); }
 };
 
-template <class H> int add(vesk_rpc_channel_interface &channel, const char *service, const receive_targets &t) {
-    return channel.register_packet_handler(new H(service, t));
+template <class H> vesk_rpc_channel_packet_handler_base *make(const char *service, const receive_targets &t) {
+    return new H(service, t);
+}
+template <class M> std::string type_of() { return M().GetTypeName(); }
+
+// The handler of each service the server sends; which services those are,
+// and the message each carries, the service table says.
+struct handler_maker {
+    const char *service;
+    vesk_rpc_channel_packet_handler_base *(*make)(const char *service, const receive_targets &t);
+    std::string (*message_type)();
+};
+
+const handler_maker handler_makers[] = {
+    {"text_block", make<pvl_rpc_receive_text_command>, type_of<vesk_client_rpc::text_block>},
+    {"kvp", make<pvl_rpc_receive_kv_pair>, type_of<vesk_client_rpc::generic_kv_event>},
+    {"skystate", make<pvl_rpc_receive_skystate>, type_of<palvent_rpc::sky_and_time>},
+    {"popup_window_create", make<pvl_rpc_receive_popup_window_create>, type_of<palvent_rpc::popup_window>},
+    {"hpbar", make<pvl_rpc_receive_hpbar_data>, type_of<palvent_rpc::hpbar_data>},
+    {"enemyhp", make<pvl_rpc_receive_enemy_hp_data>, type_of<palvent_rpc::enemy_hp_data>},
+    {"iconbar", make<pvl_rpc_receive_icon_bar_data>, type_of<palvent_rpc::icon_bar_data>},
+    {"sound", make<pvl_rpc_receive_audio_playout_data>, type_of<vesk_client_rpc::audio_playout_data>},
+    {"music", make<pvl_rpc_receive_music_playout_data>, type_of<vesk_soundpack_rpc::music_playout_data>},
+    {"channelsend", make<pvl_rpc_receive_channel_send_data>, type_of<vesk_client_rpc::channel_send_data>},
+    {"room_terrain_metadata", make<pvl_rpc_receive_room_terrain_metadata>,
+     type_of<palvent_rpc::room_terrain_metadata>},
+};
+
+const handler_maker *find_maker(const char *service) {
+    for (const handler_maker &m : handler_makers)
+        if (!std::strcmp(m.service, service))
+            return &m;
+    return nullptr;
 }
 
 } // namespace
 
+std::string receive_handler_message_type(const char *service) {
+    const handler_maker *m = service ? find_maker(service) : nullptr;
+    return m ? m->message_type() : std::string();
+}
+
 int register_receive_handlers(vesk_rpc_channel_interface &channel, const receive_targets &t) {
     int ok = 1;
-    ok &= add<pvl_rpc_receive_text_command>(channel, "text_block", t);
-    ok &= add<pvl_rpc_receive_kv_pair>(channel, "kvp", t);
-    ok &= add<pvl_rpc_receive_skystate>(channel, "skystate", t);
-    ok &= add<pvl_rpc_receive_popup_window_create>(channel, "popup_window_create", t);
-    ok &= add<pvl_rpc_receive_hpbar_data>(channel, "hpbar", t);
-    ok &= add<pvl_rpc_receive_enemy_hp_data>(channel, "enemyhp", t);
-    ok &= add<pvl_rpc_receive_icon_bar_data>(channel, "iconbar", t);
-    ok &= add<pvl_rpc_receive_audio_playout_data>(channel, "sound", t);
-    ok &= add<pvl_rpc_receive_music_playout_data>(channel, "music", t);
-    ok &= add<pvl_rpc_receive_channel_send_data>(channel, "channelsend", t);
-    ok &= add<pvl_rpc_receive_room_terrain_metadata>(channel, "room_terrain_metadata", t);
+    for (int i = 0; i < rpc_service_count; i++) {
+        const rpc_service_desc &d = rpc_service_table[i];
+        if (d.kind != service_packet || d.direction == dir_client_to_server)
+            continue;
+        const handler_maker *m = find_maker(d.service);
+        if (!m || m->message_type() != d.type_name) {
+            if (log_level > 0)
+                log_printf("Error in register_receive_handlers(), no handler for service '%s' of type '%s'.\n",
+                           d.service, d.type_name);
+            ok = 0;
+            continue;
+        }
+        ok &= channel.register_packet_handler(m->make(d.service, t));
+    }
     return ok;
 }
 

@@ -41,9 +41,13 @@ template <class T> class pv_rpc_receive_handler : public vesk_rpc_channel_packet
     receive_targets targets;
 };
 
-// The services the client handles, in registration order. Returns 1 when
-// every handler was registered.
+// Registers a handler for every service the service table lists from the
+// server as a packet. Returns 1 when every one was registered; a service
+// without a handler for its message type is logged and gives 0.
 int register_receive_handlers(vesk_rpc_channel_interface &channel, const receive_targets &targets);
+// The full type name of the message the client's handler of a service
+// decodes; empty when the client has no handler for it.
+std::string receive_handler_message_type(const char *service);
 
 // What the connection (the client's RPC socket) is told by the callback.
 class receive_connect_reports {

@@ -3,6 +3,10 @@
 // The toolkit shell implements them with the real windows; tests record calls.
 #pragma once
 
+#include "config/config_keys.h"
+#include "config/menu_settings.h"
+#include "core/shutdown_countdown.h"
+
 #include <string>
 
 enum class display_colour { normal, bright_yellow, bright_white };
@@ -64,13 +68,18 @@ class session_panels_port {
     virtual void stop_audio() {}
 };
 
-// Character settings by their configuration key ("local_echo", ...).
+// Character settings by their key, and the system configuration's sound and
+// music switches that the Preferences menu shows beside them.
 class session_settings_port {
   public:
     virtual ~session_settings_port() = default;
-    virtual int get_setting(const char *key) = 0;
+    virtual int get_setting(config_key key) = 0;
     // Stores the value with the setter's side effects (menu mark, relayout).
-    virtual void set_setting(const char *key, int value) = 0;
+    virtual void set_setting(config_key key, int value) = 0;
+    virtual int get_system_switch(system_switch which) = 0;
+    virtual void set_system_switch(system_switch which, int on) = 0;
+    // "Use Default Preferences": the character's settings back to the defaults.
+    virtual void use_default_preferences() = 0;
     virtual void save_character_config() = 0;
     // Records the font in use (face and point size) as the text font or as
     // the panel ("button") font of the character configuration.
@@ -85,7 +94,9 @@ class session_host_port {
     virtual void refresh_map_menu() = 0;
     virtual void lay_out() = 0;
     virtual void run_main_loop_tick() = 0;
-    virtual void destroy_window() = 0;
+    // Closes the window for good. The window's timer dies with it, so the
+    // rest of the countdown (the forced exit) has to run on without it.
+    virtual void destroy_window(const vesk_shutdown_countdown &rest) = 0;
     virtual void exit_process(int code) = 0;
     // Starts the system browser; 1 on success.
     virtual int start_browser(const char *url) = 0;

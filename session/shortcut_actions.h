@@ -5,11 +5,8 @@
 #pragma once
 
 #include "config/config_keys.h"
+#include "config/menu_ids.h"
 #include "text/command_line_keys.h"
-
-// The menu item ids (session/menu_ids.h); declared here only, so the window
-// shell can use this table beside the configuration manager's own ids.
-enum menu_id : int;
 
 #include <string>
 

@@ -71,7 +71,8 @@ class tagged_panels {
     // index 0..9 in the order of movement_direction_bits.
     virtual void direction_set_lit(int, int) {}
 
-    // Channel window.
+    // Channel window: whether one is built, and its text.
+    virtual bool has_channel_window() const { return false; }
     virtual void channel_clear_text_arrived() {}
     virtual int channel_display_tilde_text(const char *, const char *, int) { return 0; }
     virtual void channel_refresh_displays() {}

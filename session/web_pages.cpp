@@ -1,6 +1,7 @@
 // Web page table and the browser hand-over.
 #include "session/web_pages.h"
 
+#include "config/menu_ids.h"
 #include "core/log.h"
 #include "session/main_window_logic.h"
 #include "text/vesk_url_detect.h"
@@ -8,20 +9,20 @@
 namespace {
 
 const web_page pages[] = {
-    {81, false, "/?pv", "Opening the main Sable Rune web page in your browser..."},
-    {82, false, "/forum", "Opening the Sable Rune Player Forums in your browser..."},
-    {83, false, "/guides?pv", "Opening the Sable Rune Player Guides page in your browser..."},
-    {84, true, "/help", "Opening the help page search engine in your browser..."},
-    {85, false, "/maps?pv", "Opening the Sable Rune Maps page in your web browser..."},
-    {86, true, "/shops", "Opening the Sable Rune Stores and Shops page in your web browser..."},
-    {87, true, "/spells", "Opening the Sable Rune Spells and Skills page in your web browser..."},
-    {88, false, "/quests?pv", "Opening the Sable Rune Quest Guides in your web browser..."},
-    {89, true, "/areas", "Opening the Sable Rune Area list in your web browser..."},
-    {90, true, "/rules", "Opening the Sable Rune Rules in your web browser..."},
-    {91, true, "/commands", "Opening the Sable Rune Command list in your web browser..."},
-    {92, true, "/socials", "Opening the Sable Rune Social list in your web browser..."},
-    {93, true, "/faq", "Opening the Sable Rune FAQ in your web browser..."},
-    {94, true, "/changes", "Opening the Sable Rune Changelog in your web browser..."},
+    {menu_web_main, false, "/?pv", "Opening the main Sable Rune web page in your browser..."},
+    {menu_web_forums, false, "/forum", "Opening the Sable Rune Player Forums in your browser..."},
+    {menu_web_guides, false, "/guides?pv", "Opening the Sable Rune Player Guides page in your browser..."},
+    {menu_web_help_search, true, "/help", "Opening the help page search engine in your browser..."},
+    {menu_web_maps, false, "/maps?pv", "Opening the Sable Rune Maps page in your web browser..."},
+    {menu_web_shops, true, "/shops", "Opening the Sable Rune Stores and Shops page in your web browser..."},
+    {menu_web_spells, true, "/spells", "Opening the Sable Rune Spells and Skills page in your web browser..."},
+    {menu_web_quests, false, "/quests?pv", "Opening the Sable Rune Quest Guides in your web browser..."},
+    {menu_web_areas, true, "/areas", "Opening the Sable Rune Area list in your web browser..."},
+    {menu_web_rules, true, "/rules", "Opening the Sable Rune Rules in your web browser..."},
+    {menu_web_commands, true, "/commands", "Opening the Sable Rune Command list in your web browser..."},
+    {menu_web_socials, true, "/socials", "Opening the Sable Rune Social list in your web browser..."},
+    {menu_web_faq, true, "/faq", "Opening the Sable Rune FAQ in your web browser..."},
+    {menu_web_changes, true, "/changes", "Opening the Sable Rune Changelog in your web browser..."},
 };
 
 } // namespace

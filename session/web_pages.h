@@ -10,7 +10,7 @@ struct web_page {
     const char *message;
 };
 
-// The page of a menu id 81..94, or null.
+// The page of a web menu id (menu_web_first..menu_web_last), or null.
 const web_page *find_web_page(int menu_id);
 
 // "http://" + host (+ ":8080" on the help server) + path.

@@ -51,15 +51,18 @@ class silent_ports : public main_display_port, public command_line_port, public 
     std::string recent_history_listing() override { return ""; }
     void flash_border() override {}
     void take_focus() override {}
-    int get_setting(const char *) override { return 0; }
-    void set_setting(const char *, int) override {}
+    int get_setting(config_key) override { return 0; }
+    void set_setting(config_key, int) override {}
+    int get_system_switch(system_switch) override { return 0; }
+    void set_system_switch(system_switch, int) override {}
+    void use_default_preferences() override {}
     void save_character_config() override {}
     void store_font(bool, const char *, int) override {}
     void set_title(const char *) override {}
     void refresh_map_menu() override {}
     void lay_out() override {}
     void run_main_loop_tick() override { server_main_loop_tick(); }
-    void destroy_window() override {}
+    void destroy_window(const vesk_shutdown_countdown &) override {}
     void exit_process(int) override {}
     int start_browser(const char *) override { return 0; }
 };

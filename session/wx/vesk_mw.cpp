@@ -4,6 +4,7 @@
 #include "session/wx/vesk_mw_trust.h"
 
 #include "config/pconfig.h"
+#include "core/app_timer.h"
 #include "core/log.h"
 #include "platform/signals.h"
 #include "session/rpc_link/session_links.h"
@@ -14,6 +15,10 @@
 #include <cstdlib>
 
 vesk_mw *main_window = nullptr;
+
+namespace {
+const int vesk_mw_tick_ms = 20;
+}
 
 vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &size, const vesk_mw_setup &given)
     : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
@@ -49,7 +54,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     set_check_marks();
     SetBackgroundColour(*wxBLACK);
     input_window->Show();
-    input->set_keypad_walking(setting("keypad_walking"));
+    input->set_keypad_walking(setting(ck_keypad_walking));
     text_font_applied();
     refresh_map_menu();
 
@@ -63,7 +68,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     Bind(wxEVT_LEFT_DOWN, &vesk_mw::on_left_down, this);
 
     session->construction_finished();
-    tick_timer.Start(20);
+    tick_timer.Start(vesk_mw_tick_ms);
     save_timer.Start(main_window_logic::save_interval_ms);
     session->connect_to_server(0);
     lay_out();
@@ -79,7 +84,7 @@ vesk_mw::~vesk_mw() {
     session_set_receive_targets(nullptr, nullptr);
 }
 
-int vesk_mw::setting(const char *key) { return setup.settings ? setup.settings->get_setting(key) : 0; }
+int vesk_mw::setting(config_key key) { return setup.settings ? setup.settings->get_setting(key) : 0; }
 
 // --- timers, close, focus ----------------------------------------------
 
@@ -117,16 +122,44 @@ void vesk_mw::on_close(wxCloseEvent &event) {
     Destroy();
 }
 
-void vesk_mw::destroy_window() {
-    tick_timer.Stop();
-    save_timer.Stop();
-    Destroy();
-}
+namespace {
 
-void vesk_mw::exit_process(int code) {
+void flush_log_and_exit(int code) {
     log_write("");
     std::exit(code);
 }
+
+// The shutdown countdown after the window is gone: the application timer
+// ticks it, so the forced exit comes even when the toolkit's loop does not
+// end by itself (another top-level window, a modal dialog).
+struct windowless_countdown {
+    vesk_shutdown_countdown countdown;
+    void (*exit_process)(int code);
+};
+
+void windowless_countdown_tick(void *data, vesk_app_timer *timer) {
+    windowless_countdown *rest = static_cast<windowless_countdown *>(data);
+    if (rest->countdown.tick() != shutdown_step::force_exit)
+        return;
+    void (*exit_process)(int) = rest->exit_process;
+    delete rest;
+    app_timer_free(timer);
+    exit_process(0);
+}
+
+} // namespace
+
+void vesk_mw::destroy_window(const vesk_shutdown_countdown &rest) {
+    tick_timer.Stop();
+    save_timer.Stop();
+    vesk_app_timer *timer = app_timer_create();
+    timer->user_data = new windowless_countdown{rest, setup.exit_process ? setup.exit_process : flush_log_and_exit};
+    timer->callback = windowless_countdown_tick;
+    app_timer_start_repeat(timer, vesk_mw_tick_ms);
+    Destroy();
+}
+
+void vesk_mw::exit_process(int code) { (setup.exit_process ? setup.exit_process : flush_log_and_exit)(code); }
 
 void vesk_mw::on_focus(wxFocusEvent &event) {
     if (log_level > 1)
@@ -211,7 +244,7 @@ void vesk_mw::system_beep() { wxBell(); }
 
 void vesk_mw::apply_keypad_walking(int on) { input->set_keypad_walking(on != 0); }
 
-void vesk_mw::apply_cmd_pushthrough(int on) { apply_keep_last_command(on && session->login_state() == 2); }
+void vesk_mw::apply_cmd_pushthrough(int on) { apply_keep_last_command(on && session->logged_in()); }
 
 void vesk_mw::login_state_changed(int state) {
     session->set_login_state(state);

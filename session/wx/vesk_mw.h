@@ -31,6 +31,8 @@ struct vesk_mw_setup {
     session_settings_port *settings = nullptr;
     // Opens a URL in the system browser; 1 on success.
     int (*start_browser)(const char *url) = nullptr;
+    // Ends the process; null: flush the log and exit.
+    void (*exit_process)(int code) = nullptr;
 };
 
 class vesk_mw : public wxFrame,
@@ -39,7 +41,8 @@ class vesk_mw : public wxFrame,
                 public session_host_port,
                 public command_line_host,
                 public tagged_pconfig_window,
-                public pconfig_hooks {
+                public pconfig_hooks,
+                public menu_window_port {
   public:
     enum { timer_tick_id = 114, timer_save_id = 115 };
 
@@ -53,6 +56,7 @@ class vesk_mw : public wxFrame,
     vesk_warning_dialog *dialog(int which) { return dialogs[which]; }
     // Applies every setting to its menu mark.
     void set_check_marks();
+    // Shared by the character configuration and the menu dispatch.
     void check_menu_item(int id, int on) override;
 
     // pconfig_hooks: what a configuration change does to the window.
@@ -69,10 +73,18 @@ class vesk_mw : public wxFrame,
     void select_ansi_scheme(int scheme) override;
     void apply_scrollbar(int on) override;
     void apply_url_hotlinking(int on) override;
+    bool character_logged_in() override { return session->logged_in(); }
+    // A menu item chosen (by id), as the menu bar and the shortcuts do.
     void run_menu(int id);
 
+    // menu_window_port (the rest are shared with the hooks above)
+    void show_outcome(exit_outcome outcome) override;
+    void save_logfile() override;
+    void choose_font(bool text_font) override;
+    void repaint_background() override;
+
     // "Bigger Font" (+1) and "Smaller Font" (-1, never below 3).
-    void change_text_font_size(int step);
+    void change_text_font_size(int step) override;
     // A font the player chose in a font dialog: applied and stored.
     void apply_chosen_font(bool text_font, const wxFont &font);
 
@@ -89,7 +101,7 @@ class vesk_mw : public wxFrame,
     void refresh_map_menu() override;
     void lay_out() override;
     void run_main_loop_tick() override;
-    void destroy_window() override;
+    void destroy_window(const vesk_shutdown_countdown &rest) override;
     void exit_process(int code) override;
     int start_browser(const char *url) override;
 
@@ -123,7 +135,6 @@ class vesk_mw : public wxFrame,
   private:
     void build_menu_bar();
     void create_dialogs();
-    void show_outcome(exit_outcome outcome);
     void notify_of_resize(wxSizeEvent &event);
     void on_timer(wxTimerEvent &event);
     void on_close(wxCloseEvent &event);
@@ -133,15 +144,14 @@ class vesk_mw : public wxFrame,
     void on_paint(wxPaintEvent &event);
     void on_left_down(wxMouseEvent &event);
     void redraw_background(int width, int height);
-    void choose_font(bool text_font);
     // After every change of the text font: the display's size copy and the
     // command line's font.
     void text_font_applied();
     // Records the text or panel font in use in the character configuration.
     void store_font_in_config(bool text_font);
     void apply_display_settings();
-    void toggle_setting(const char *key);
-    int setting(const char *key);
+    void toggle_setting(config_key key);
+    int setting(config_key key);
 
     vesk_mw_setup setup;
     session_ports ports;

@@ -41,20 +41,20 @@ void vesk_mw::lay_out() {
     layout_inputs in;
     in.client_width = size.x;
     in.client_height = size.y;
-    in.layout = setting("current_layout");
-    in.direction_buttons = setting("direction_button_enable");
-    in.hint_buttons = setting("hint_button_enable");
-    in.fkey_buttons = setting("fkey_button_display");
-    in.popup_buttons = setting("popup_display");
-    in.status_bar = setting("status_bar");
-    in.hpbar = setting("hpbar_enable");
-    in.enemy_hpbar = setting("enemy_hpbar_enable");
-    in.exp_bar = setting("exp_display");
-    in.input_height = setting("input_height") > 0 ? setting("input_height") : 48;
-    in.logged_in = session->login_state() == 2;
-    in.channel_window = setting("channel_window_enable");
-    in.channel_window_height = setting("channel_window_height");
-    in.automap_docked = setting("automap_docked");
+    in.layout = setting(ck_current_layout);
+    in.direction_buttons = setting(ck_direction_button_enable);
+    in.hint_buttons = setting(ck_hint_button_enable);
+    in.fkey_buttons = setting(ck_fkey_button_display);
+    in.popup_buttons = setting(ck_popup_display);
+    in.status_bar = setting(ck_status_bar);
+    in.hpbar = setting(ck_hpbar_enable);
+    in.enemy_hpbar = setting(ck_enemy_hpbar_enable);
+    in.exp_bar = setting(ck_exp_display);
+    in.input_height = setting(ck_input_height) > 0 ? setting(ck_input_height) : 48;
+    in.logged_in = session->logged_in();
+    in.channel_window = setting(ck_channel_window_enable);
+    in.channel_window_height = setting(ck_channel_window_height);
+    in.automap_docked = setting(ck_automap_docked);
     // The automap and group display join when their panels exist; until
     // then their slots take no room.
     in.automap_display = false;
@@ -70,7 +70,7 @@ void vesk_mw::lay_out() {
 // Keeps an off-screen copy of the background; it only grows, in steps of
 // 256 pixels, so most resizes redraw nothing.
 void vesk_mw::redraw_background(int width, int height) {
-    int settings = setting("current_background_theme") * 16 + setting("theme_bg_setting");
+    int settings = setting(ck_current_background_theme) * 16 + setting(ck_theme_bg_setting);
     bool unchanged = settings == background_settings;
     if (background.IsOk() && unchanged) {
         if (background.GetWidth() == width && background.GetHeight() == height) {
@@ -144,7 +144,7 @@ void vesk_mw::on_paint(wxPaintEvent &) {
     int w = std::max(logo_size.x, site_size.x) + 8;
     int h = logo_size.y + site_size.y + 8;
     wxSize client = GetClientSize();
-    int layout = setting("current_layout");
+    int layout = setting(ck_current_layout);
     int x = layout == 0 ? client.x - w - 2 : 2;
     int y = layout == 2 ? 2 : client.y - h - 2;
     logo_rect = wxRect(x, y, w, h);
@@ -159,6 +159,6 @@ void vesk_mw::on_paint(wxPaintEvent &) {
 
 void vesk_mw::on_left_down(wxMouseEvent &event) {
     if (logo_rect.Contains(event.GetPosition()))
-        session->open_web_page(81);
+        session->open_web_page(menu_web_main);
     event.Skip();
 }

@@ -15,20 +15,20 @@ void vesk_mw::main_display_follow() { display->follow_bottom(); }
 bool vesk_mw::main_display_has_selection() { return display->has_selection(); }
 void vesk_mw::main_display_clear_selection() { display->clear_selection(); }
 void vesk_mw::main_display_scroll_lines(int lines) { display->scroll_lines(lines); }
-bool vesk_mw::locking_scrollback() { return setting("locking_scrollback_enable"); }
+bool vesk_mw::locking_scrollback() { return setting(ck_locking_scrollback_enable); }
 int vesk_mw::login_state() { return session->login_state(); }
 
 void vesk_mw::command_line_shortcut(const command_key_result &action) {
     shortcut_state state;
-    state.channel_window_height = setting(config_key_table[ck_channel_window_height].element);
-    state.input_height = setting(config_key_table[ck_input_height].element);
-    state.group_status_display = setting(config_key_table[ck_group_status_display].element);
+    state.channel_window_height = setting(ck_channel_window_height);
+    state.input_height = setting(ck_input_height);
+    state.group_status_display = setting(ck_group_status_display);
     state.main_half_page = display->half_page();
     const shortcut_effect e = shortcut_effect_for(action, state);
     switch (e.kind) {
     case shortcut_effect_kind::set_setting:
         if (setup.settings)
-            setup.settings->set_setting(config_key_table[e.key].element, e.value);
+            setup.settings->set_setting(e.key, e.value);
         session->request_relayout();
         break;
     case shortcut_effect_kind::run_menu:

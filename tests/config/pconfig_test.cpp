@@ -1,14 +1,13 @@
 #include "config/pconfig.h"
 
 #include "config/character_config_file.h"
+#include "config/menu_ids.h"
 #include "config_test_support.h"
 #include "core/system_config.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
-
-using namespace pconfig_menu;
 
 namespace {
 
@@ -21,7 +20,7 @@ class recording_hooks : public pconfig_hooks {
     std::map<int, int> marks;
     std::vector<std::string> calls;
     int relayouts = 0;
-    int logged_in = 0;
+    bool logged_in = false;
     int audio_starts_ok = 1;
     int audio_on = 0;
     std::string text_face = "Mono", panel_face = "Sans";
@@ -52,7 +51,7 @@ class recording_hooks : public pconfig_hooks {
     void hide_group_display() override { calls.push_back("hide group"); }
     void select_ansi_scheme(int s) override { calls.push_back("ansi " + std::to_string(s)); }
     void apply_url_hotlinking(int on) override { calls.push_back("links " + std::to_string(on)); }
-    int login_state() override { return logged_in; }
+    bool character_logged_in() override { return logged_in; }
     int audio_running() override { return audio_on; }
     int start_audio() override { return audio_on = audio_starts_ok; }
     void stop_audio() override {
@@ -209,7 +208,7 @@ TEST_F(PConfigTest, FontSizesAreAppliedOnlyWhenSane) {
 
 TEST_F(PConfigTest, SettersRunTheirSideEffects) {
     PConfig p(&hooks, &system);
-    hooks.logged_in = 2;
+    hooks.logged_in = true;
 
     p.set(ck_local_echo, 0);
     EXPECT_EQ(hooks.marks[menu_local_echo], 0);
@@ -232,12 +231,12 @@ TEST_F(PConfigTest, SettersRunTheirSideEffects) {
     EXPECT_TRUE(hooks.saw("hide group"));
 
     p.set(ck_current_theme, 40);
-    EXPECT_EQ(hooks.marks[48], 1);
+    EXPECT_EQ(hooks.marks[menu_id(menu_button_colour_first + 1)], 1);
     EXPECT_TRUE(hooks.saw("button theme"));
     p.set(ck_theme_bg_setting, 4);
-    EXPECT_EQ(hooks.marks[61], 1);
+    EXPECT_EQ(hooks.marks[menu_background_style_last], 1);
     p.set(ck_current_background_theme, 70);
-    EXPECT_EQ(hooks.marks[43], 1);
+    EXPECT_EQ(hooks.marks[menu_id(menu_background_colour_first + 5)], 1);
     p.set(ck_font_colors_setting, 3);
     EXPECT_TRUE(hooks.saw("ansi 3"));
     p.set(ck_channel_window_enable, 1);
@@ -264,7 +263,7 @@ TEST_F(PConfigTest, ResetKeepsNameFontsAndPopups) {
     EXPECT_EQ(p.name(), "Frodo");
     EXPECT_EQ(p.font(), "Mono");
     EXPECT_EQ(p.current().popups.all().size(), 1u);
-    EXPECT_EQ(hooks.marks[menu_url_hotlinking], 1);
+    EXPECT_EQ(hooks.marks[menu_url_linking], 1);
     EXPECT_TRUE(hooks.saw("links 1"));
 }
 
@@ -276,12 +275,12 @@ TEST_F(PConfigTest, ApplyToWindowTicksTheMenus) {
     p.current().set(ck_font_colors_setting, 2);
     p.current().set(ck_compact_mode, 1);
     p.apply_to_window();
-    EXPECT_EQ(hooks.marks[menu_layout_1], 1);
+    EXPECT_EQ(hooks.marks[menu_layout_left_top], 1);
     EXPECT_EQ(hooks.marks[menu_group_horizontal], 1);
-    EXPECT_EQ(hooks.marks[47], 1); // unknown theme value
-    EXPECT_EQ(hooks.marks[64], 1);
-    EXPECT_EQ(hooks.marks[menu_compact_mode], 1);
-    EXPECT_EQ(hooks.marks[menu_system_audio], 1);
+    EXPECT_EQ(hooks.marks[menu_button_colour_first], 1); // unknown theme value
+    EXPECT_EQ(hooks.marks[menu_font_colours_zmud], 1);
+    EXPECT_EQ(hooks.marks[menu_compact_font], 1);
+    EXPECT_EQ(hooks.marks[menu_enable_sounds], 1);
     EXPECT_GE(hooks.relayouts, 1);
 }
 
@@ -289,7 +288,7 @@ TEST_F(PConfigTest, AudioSwitches) {
     PConfig p(&hooks, &system);
     p.SetSystemAudio(0);
     EXPECT_EQ(system.system_audio_enable(), 0);
-    EXPECT_EQ(hooks.marks[menu_system_audio], 0);
+    EXPECT_EQ(hooks.marks[menu_enable_sounds], 0);
     EXPECT_FALSE(hooks.saw("stop audio")); // music still on
     p.SetSystemMusic(0);
     EXPECT_TRUE(hooks.saw("stop audio"));
@@ -301,7 +300,7 @@ TEST_F(PConfigTest, AudioSwitches) {
     hooks.audio_starts_ok = 1;
     p.SetSystemMusic(1);
     EXPECT_EQ(system.system_music_enable(), 1);
-    EXPECT_EQ(hooks.marks[menu_system_music], 1);
+    EXPECT_EQ(hooks.marks[menu_enable_music], 1);
 }
 
 TEST_F(PConfigTest, HostileLoginNameStaysInside) {

@@ -37,6 +37,22 @@ TEST(XmlWriter, NestedElementsIndentAndEscape) {
     EXPECT_FALSE(w.failed());
 }
 
+// The leaves of both configuration files: text escaped, numbers in decimal,
+// indented by depth; xmllint reads them back.
+TEST(XmlWriter, LeavesOfTextAndNumbers) {
+    string_writer w;
+    w.write_tag("single_config", 1);
+    w.write_leaf("name", "Fish & Chips");
+    w.write_leaf("font_size", -12);
+    w.write_leaf("empty", "");
+    w.end_tag("single_config", 1);
+    EXPECT_EQ(w.out, "<single_config>\n"
+                     "  <name>Fish &amp; Chips</name>\n"
+                     "  <font_size>-12</font_size>\n"
+                     "  <empty></empty>\n"
+                     "</single_config>\n");
+}
+
 TEST(XmlWriter, EscapesOnlyThreeCharacters) {
     string_writer w;
     w.write_string("<&>\"'\t\xe9");

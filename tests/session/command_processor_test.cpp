@@ -26,16 +26,16 @@ TEST_F(ProcessorTest, EchoWithSeparatorAndColours) {
 }
 
 TEST_F(ProcessorTest, EchoVariantsFollowTheSettings) {
-    ui.settings["local_echo"] = 0;
+    ui.settings[ck_local_echo] = 0;
     window->process_command_line("look", true);
     EXPECT_EQ(ui.screen, "\n" + dashes) << "only the separator shows";
     ui.forget();
-    ui.settings["local_echo"] = 1;
-    ui.settings["cmd_separator"] = 0;
+    ui.settings[ck_local_echo] = 1;
+    ui.settings[ck_cmd_separator] = 0;
     window->process_command_line("look", true);
     EXPECT_EQ(ui.screen, "\n>look<");
     ui.forget();
-    ui.settings["cmd_separator"] = 1;
+    ui.settings[ck_cmd_separator] = 1;
     window->process_command_line("", true);
     EXPECT_EQ(ui.screen, "\n><") << "an empty line has no separator";
     ui.forget();
@@ -191,7 +191,7 @@ TEST_F(ProcessorTest, FramedTextsAndVersion) {
                              "\nClient config directory:   /home/player/.config/SableRune\n" +
                              frame + "\n\nUnable to retrieve server version.");
     fake_link *link = connect_and_authenticate();
-    window->set_login_state(2);
+    window->set_login_state(login_state_logged_in);
     window->process_command_line("//v", false);
     EXPECT_EQ(link->text_blocks.back(), "version -server\n");
 }
@@ -202,7 +202,7 @@ TEST_F(ProcessorTest, KeyboardHelpNamesFunctionKeysOnlyWhenLoggedIn) {
     EXPECT_NE(ui.screen.find("\nControl \\         - (abort) erase current line and stop all aliases"),
               std::string::npos);
     connect_and_authenticate();
-    window->set_login_state(2);
+    window->set_login_state(login_state_logged_in);
     ui.forget();
     window->show_keyboard_help();
     EXPECT_NE(ui.screen.find("\nF1-F12            - trigger aliases 'f01' through 'f12'"
@@ -218,7 +218,7 @@ TEST_F(ProcessorTest, InGameHelpFallsBackWhenNotLoggedIn) {
     ui.forget();
     window->show_ingame_help(true);
     EXPECT_NE(ui.screen.find("isn't available until after you have logged in."), std::string::npos);
-    window->set_login_state(2);
+    window->set_login_state(login_state_logged_in);
     window->show_ingame_help(true);
     EXPECT_EQ(link->text_blocks.back(), "help me\n");
 }
@@ -233,20 +233,20 @@ TEST_F(ProcessorTest, ControlCommandsListAndHistoryListing) {
 }
 
 TEST_F(ProcessorTest, WebPagesUseTheConfiguredHosts) {
-    EXPECT_EQ(window->open_web_page(81), 1);
+    EXPECT_EQ(window->open_web_page(menu_web_main), 1);
     EXPECT_TRUE(ui.called("browser:http://www.game.test/?pv"));
     EXPECT_NE(ui.screen.find("Opening the main Sable Rune web page in your browser..."), std::string::npos);
-    window->open_web_page(94);
+    window->open_web_page(menu_web_changes);
     EXPECT_TRUE(ui.called("browser:http://help.game.test:8080/changes"));
     ui.browser_works = false;
     ui.forget();
-    EXPECT_EQ(window->open_web_page(85), 0);
+    EXPECT_EQ(window->open_web_page(menu_web_maps), 0);
     EXPECT_EQ(ui.screen, "");
     EXPECT_TRUE(window->has_pending_messages());
     window->construction_finished();
     window->on_timer();
     EXPECT_EQ(ui.screen, "\n\n\nSorry, but I can't seem open your browser.\n\nhttp://www.game.test/maps?pv\n\n");
-    EXPECT_EQ(window->open_web_page(70), 0);
+    EXPECT_EQ(window->open_web_page(menu_change_button_font), 0);
 }
 
 TEST_F(ProcessorTest, OpenUrlOnlyHandsWebLinksToTheBrowser) {
@@ -290,7 +290,7 @@ TEST_F(ProcessorTest, ChoosingAColourSchemeStoresItAndSaysSoInPlace) {
     for (const auto &scheme : schemes) {
         ui.forget();
         window->choose_colour_scheme(scheme.setting);
-        EXPECT_EQ(ui.settings["font_colors_setting"], scheme.setting);
+        EXPECT_EQ(ui.settings[ck_font_colors_setting], scheme.setting);
         EXPECT_EQ(ansi_palette_current(), scheme.setting);
         EXPECT_EQ(ui.painted, std::string("{N}\n\nFuture text will now use ") + scheme.name + " ansi colors.\n");
         EXPECT_FALSE(ui.called("follow_bottom")) << scheme.name;

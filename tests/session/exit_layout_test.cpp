@@ -16,24 +16,24 @@ struct exit_case {
 
 TEST(ExitDecision, EveryRequestStateAndConnection) {
     const exit_case cases[] = {
-        {exit_request::close_window, false, 0, exit_outcome::shutdown},
-        {exit_request::close_window, false, 2, exit_outcome::shutdown},
-        {exit_request::close_window, true, 0, exit_outcome::shutdown},
-        {exit_request::close_window, true, 1, exit_outcome::newbie_quit_dialog},
-        {exit_request::close_window, true, 2, exit_outcome::logoff_warning_dialog},
-        {exit_request::close_window, true, 3, exit_outcome::shutdown},
-        {exit_request::save_and_quit, false, 2, exit_outcome::shutdown},
-        {exit_request::save_and_quit, true, 0, exit_outcome::shutdown},
-        {exit_request::save_and_quit, true, 1, exit_outcome::newbie_quit_dialog},
-        {exit_request::save_and_quit, true, 2, exit_outcome::save_quit_dialog},
-        {exit_request::save_and_quit, true, 3, exit_outcome::shutdown},
-        {exit_request::file_disconnect, false, 0, exit_outcome::not_connected_message},
-        {exit_request::file_disconnect, true, 0, exit_outcome::run_disconnect},
-        {exit_request::file_disconnect, true, 1, exit_outcome::newbie_disconnect_dialog},
-        {exit_request::file_disconnect, true, 2, exit_outcome::disconnect_dialog},
-        {exit_request::file_disconnect, true, 3, exit_outcome::run_disconnect},
-        {exit_request::file_connect, true, 2, exit_outcome::already_connected_message},
-        {exit_request::file_connect, false, 0, exit_outcome::run_connect},
+        {exit_request::close_window, false, login_state_not_logged_in, exit_outcome::shutdown},
+        {exit_request::close_window, false, login_state_logged_in, exit_outcome::shutdown},
+        {exit_request::close_window, true, login_state_not_logged_in, exit_outcome::shutdown},
+        {exit_request::close_window, true, login_state_new_character, exit_outcome::newbie_quit_dialog},
+        {exit_request::close_window, true, login_state_logged_in, exit_outcome::logoff_warning_dialog},
+        {exit_request::close_window, true, login_state_logging_off, exit_outcome::shutdown},
+        {exit_request::save_and_quit, false, login_state_logged_in, exit_outcome::shutdown},
+        {exit_request::save_and_quit, true, login_state_not_logged_in, exit_outcome::shutdown},
+        {exit_request::save_and_quit, true, login_state_new_character, exit_outcome::newbie_quit_dialog},
+        {exit_request::save_and_quit, true, login_state_logged_in, exit_outcome::save_quit_dialog},
+        {exit_request::save_and_quit, true, login_state_logging_off, exit_outcome::shutdown},
+        {exit_request::file_disconnect, false, login_state_not_logged_in, exit_outcome::not_connected_message},
+        {exit_request::file_disconnect, true, login_state_not_logged_in, exit_outcome::run_disconnect},
+        {exit_request::file_disconnect, true, login_state_new_character, exit_outcome::newbie_disconnect_dialog},
+        {exit_request::file_disconnect, true, login_state_logged_in, exit_outcome::disconnect_dialog},
+        {exit_request::file_disconnect, true, login_state_logging_off, exit_outcome::run_disconnect},
+        {exit_request::file_connect, true, login_state_logged_in, exit_outcome::already_connected_message},
+        {exit_request::file_connect, false, login_state_not_logged_in, exit_outcome::run_connect},
     };
     for (const exit_case &c : cases)
         EXPECT_EQ(decide_exit(c.request, c.connected, c.login_state), c.expected)
@@ -44,7 +44,7 @@ class ExitWindowTest : public ::testing::Test, public session_fixture_base {};
 
 TEST_F(ExitWindowTest, CloseWhileLoggedInSendsQuitCheckAndWaitsForTheDialog) {
     fake_link *link = connect_and_authenticate();
-    window->set_login_state(2);
+    window->set_login_state(login_state_logged_in);
     EXPECT_EQ(window->verify_program_exit(), exit_outcome::logoff_warning_dialog);
     ASSERT_FALSE(link->text_blocks.empty());
     EXPECT_EQ(link->text_blocks.back(), "quit -check\n");

@@ -3,6 +3,8 @@
 #include "session/wx/session_main_display.h"
 #include "panels/wx/vesk_font.h"
 #include "session/wx/vesk_mw.h"
+#include "core/app_timer.h"
+#include "session/menu_ids.h"
 #include "text/vesk_ansi_palette.h"
 #include "config/pconfig.h"
 #include "session/menu_ids.h"
@@ -46,6 +48,9 @@ int fake_browser(const char *url) {
     browser_calls.push_back(url);
     return browser_starts ? 1 : 0;
 }
+// The process end the window asks for; -1 while it has not.
+int exit_code_seen = -1;
+void record_exit(int code) { exit_code_seen = code; }
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -56,11 +61,11 @@ class MainWindowTest : public ::testing::Test {
     std::vector<std::string> opened;
 
     void SetUp() override {
-        settings.settings["current_layout"] = 2;
-        settings.settings["input_height"] = 48;
-        settings.settings["status_bar"] = 1;
-        settings.settings["keypad_walking"] = 1;
-        settings.settings["enemy_hpbar_enable"] = 1;
+        settings.settings[ck_current_layout] = 2;
+        settings.settings[ck_input_height] = 48;
+        settings.settings[ck_status_bar] = 1;
+        settings.settings[ck_keypad_walking] = 1;
+        settings.settings[ck_enemy_hpbar_enable] = 1;
         vesk_mw_setup setup;
         setup.identity.server_host = "game.test";
         setup.identity.uuid = "uuid-1";
@@ -70,13 +75,22 @@ class MainWindowTest : public ::testing::Test {
         setup.start_browser = fake_browser;
         browser_calls.clear();
         browser_starts = true;
+        setup.exit_process = record_exit;
+        exit_code_seen = -1;
         window = new vesk_mw("Sable Rune", wxDefaultPosition, wxSize(984, 728), setup);
         window->Show();
         wxYield();
     }
     void TearDown() override {
-        window->Destroy();
+        if (main_window == window)
+            window->Destroy();
         wxYield();
+    }
+    // A menu event as the menu bar sends it.
+    void choose(menu_id id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
     }
     fake_link *authenticate() {
         fake_link *link = links.last();
@@ -93,17 +107,17 @@ TEST_F(MainWindowTest, MenuBarItemsAndMarks) {
     const char *const titles[] = {"&File", "&Preferences", "&Themes", "&Popups", "&Maps", "Online &Info", "&Help"};
     for (size_t i = 0; i < 7; i++)
         EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
-    EXPECT_EQ(bar->FindItem(4)->GetItemLabel(), "Save and &Quit");
-    EXPECT_TRUE(bar->IsChecked(9)) << "layout 2 is Left Bottom";
-    EXPECT_TRUE(bar->IsChecked(29)) << "local echo";
-    EXPECT_FALSE(bar->IsChecked(12)) << "direction buttons";
-    EXPECT_FALSE(bar->IsEnabled(112));
-    window->run_menu(29);
-    EXPECT_EQ(settings.settings["local_echo"], 0);
-    EXPECT_FALSE(bar->IsChecked(29));
-    window->run_menu(7);
-    EXPECT_EQ(settings.settings["current_layout"], 0);
-    EXPECT_TRUE(bar->IsChecked(7));
+    EXPECT_EQ(bar->FindItem(menu_file_save_and_quit)->GetItemLabel(), "Save and &Quit");
+    EXPECT_TRUE(bar->IsChecked(menu_layout_left_bottom)) << "layout 2 is Left Bottom";
+    EXPECT_TRUE(bar->IsChecked(menu_local_echo)) << "local echo";
+    EXPECT_FALSE(bar->IsChecked(menu_direction_buttons)) << "direction buttons";
+    EXPECT_FALSE(bar->IsEnabled(menu_popups_not_connected));
+    window->run_menu(menu_local_echo);
+    EXPECT_EQ(settings.settings[ck_local_echo], 0);
+    EXPECT_FALSE(bar->IsChecked(menu_local_echo));
+    window->run_menu(menu_layout_embedded);
+    EXPECT_EQ(settings.settings[ck_current_layout], 0);
+    EXPECT_TRUE(bar->IsChecked(menu_layout_embedded));
 }
 
 TEST_F(MainWindowTest, StartsConnectingAndTypedLineReachesTheServer) {
@@ -124,7 +138,7 @@ TEST_F(MainWindowTest, StartsConnectingAndTypedLineReachesTheServer) {
 
 TEST_F(MainWindowTest, CloseWhileLoggedInRaisesTheLogoffWarning) {
     fake_link *link = authenticate();
-    window->logic().set_login_state(2);
+    window->logic().set_login_state(login_state_logged_in);
     window->Close();
     wxYield();
     EXPECT_TRUE(window->IsShown());
@@ -168,10 +182,10 @@ TEST_F(MainWindowTest, PasswordPromptAndLoginEvent) {
 
     window->dispatch().process_kv_pair("login", "Tester", 0);
     EXPECT_EQ(window->GetTitle(), "Sable Rune - Player Tester");
-    EXPECT_EQ(window->logic().login_state(), 2);
+    EXPECT_EQ(window->logic().login_state(), login_state_logged_in);
     EXPECT_FALSE(input->is_password_mode());
     window->dispatch().process_kv_pair("event", "logoff", 0);
-    EXPECT_EQ(window->logic().login_state(), 3);
+    EXPECT_EQ(window->logic().login_state(), login_state_logging_off);
 }
 
 bool stored_font(const recording_ports &settings, const std::string &kind, int size) {
@@ -185,16 +199,16 @@ bool stored_font(const recording_ports &settings, const std::string &kind, int s
 
 TEST_F(MainWindowTest, FontMenuItemsChangeTheFontsAndStoreThem) {
     vesk_set_text_font_size(9);
-    window->run_menu(67);
+    window->run_menu(menu_bigger_font);
     EXPECT_EQ(vesk_text_font_point_size(), 10);
     EXPECT_TRUE(stored_font(settings, "text_font", 10));
-    window->run_menu(68);
-    window->run_menu(68);
+    window->run_menu(menu_smaller_font);
+    window->run_menu(menu_smaller_font);
     EXPECT_EQ(vesk_text_font_point_size(), 8);
 
     vesk_set_text_font_size(3);
     settings.forget();
-    window->run_menu(68);
+    window->run_menu(menu_smaller_font);
     EXPECT_EQ(vesk_text_font_point_size(), 3) << "never below 3";
     EXPECT_FALSE(stored_font(settings, "text_font", 2));
     EXPECT_FALSE(stored_font(settings, "text_font", 3));
@@ -264,12 +278,12 @@ TEST_F(MainWindowTest, ShortcutsScrollByHalfPagesAndClampSizes) {
     window->command_line_shortcut(page_down);
     EXPECT_FALSE(display->is_frozen()) << "Page Down at the bottom follows again";
 
-    settings.settings["channel_window_height"] = 78;
+    settings.settings[ck_channel_window_height] = 78;
     command_key_result taller;
     taller.action = command_action::channel_height;
     taller.amount = 5;
     window->command_line_shortcut(taller);
-    EXPECT_EQ(settings.settings["channel_window_height"], 80);
+    EXPECT_EQ(settings.settings[ck_channel_window_height], 80);
 
     // A selection in the main display is what Control+C and Escape clear.
     model.left_down(5, 100);
@@ -366,7 +380,7 @@ TEST_F(MainWindowTest, ColourSchemeChangeIsPaletteOnly) {
         wxYield();
     }
     EXPECT_EQ(ansi_palette_current(), 2);
-    EXPECT_EQ(settings.settings["font_colors_setting"], 2);
+    EXPECT_EQ(settings.settings[ck_font_colors_setting], 2);
     EXPECT_TRUE(window->menus()->IsChecked(menu_font_colours_zmud));
     EXPECT_FALSE(model.is_following()) << "the view was sent to the bottom";
     EXPECT_EQ(model.view_line(), view);
@@ -471,6 +485,45 @@ TEST_F(MainWindowTest, FirstRunKeepsTheNinePointFonts) {
     EXPECT_FALSE(config.button_font().empty());
     EXPECT_EQ(config.get(ck_button_font_size), 9);
     config.set_hooks(nullptr);
+}
+
+// "Docked Map" from the menu bar: a hidden automap is shown first, both
+// marks follow and the map-size items come alive.
+TEST_F(MainWindowTest, DockedMapShowsTheAutomapAndDocksIt) {
+    settings.settings[ck_automap_display] = 0;
+    settings.settings[ck_automap_docked] = 0;
+    window->set_check_marks();
+    window->refresh_map_menu();
+    wxMenuBar *bar = window->menus();
+    ASSERT_FALSE(bar->IsEnabled(menu_big_map));
+    choose(menu_docked_map);
+    EXPECT_EQ(settings.settings[ck_automap_display], 1);
+    EXPECT_EQ(settings.settings[ck_automap_docked], 1);
+    EXPECT_TRUE(bar->IsChecked(menu_automap));
+    EXPECT_TRUE(bar->IsChecked(menu_docked_map));
+    EXPECT_TRUE(bar->IsEnabled(menu_big_map));
+    choose(menu_docked_map);
+    EXPECT_EQ(settings.settings[ck_automap_docked], 0);
+    EXPECT_FALSE(bar->IsChecked(menu_docked_map));
+    EXPECT_TRUE(bar->IsChecked(menu_automap));
+}
+
+// The countdown closes the real window after 19 ticks; its timer dies with
+// it, and the application timer still forces the exit one tick later.
+TEST_F(MainWindowTest, ForcedExitComesAfterTheWindowIsGone) {
+    window->logic().system_shutdown_handler();
+    for (int i = 0; i < 19; i++)
+        window->logic().on_timer();
+    EXPECT_TRUE(settings.called("save_config"));
+    EXPECT_EQ(exit_code_seen, -1);
+    wxYield();
+    ASSERT_EQ(main_window, nullptr) << "the window was not destroyed";
+    // What the application timer runs every 20 ms.
+    app_timers_tick(20);
+    EXPECT_EQ(exit_code_seen, 0);
+    exit_code_seen = -1;
+    app_timers_tick(20);
+    EXPECT_EQ(exit_code_seen, -1) << "the exit is asked for once";
 }
 
 } // namespace

@@ -20,11 +20,14 @@ class recording_ports : public main_display_port,
   public:
     std::string screen, painted;
     std::vector<std::string> calls;
-    std::map<std::string, int> settings{{"local_echo", 1}, {"cmd_separator", 1}, {"cmd_pushthrough", 0},
-                                        {"automap_display", 1}, {"hint_button_enable", 1},
-                                        {"fkey_button_display", 1}, {"hpbar_enable", 1},
-                                        {"popup_display", 1}, {"direction_button_enable", 0},
-                                        {"exp_display", 1}};
+    std::map<config_key, int> settings{{ck_local_echo, 1},          {ck_cmd_separator, 1},
+                                       {ck_cmd_pushthrough, 0},     {ck_automap_display, 1},
+                                       {ck_hint_button_enable, 1},  {ck_fkey_button_display, 1},
+                                       {ck_hpbar_enable, 1},        {ck_popup_display, 1},
+                                       {ck_direction_button_enable, 0}, {ck_exp_display, 1}};
+    std::map<system_switch, int> switches{{system_switch::sounds, 1}, {system_switch::music, 1}};
+    // What destroy_window handed on.
+    vesk_shutdown_countdown countdown_rest;
     bool password = false;
     bool browser_works = true;
     int ticks = 0;
@@ -109,11 +112,17 @@ class recording_ports : public main_display_port,
     }
     void stop_audio() override { calls.push_back("stop_audio"); }
     // settings
-    int get_setting(const char *key) override { return settings[key]; }
-    void set_setting(const char *key, int value) override {
+    int get_setting(config_key key) override { return settings[key]; }
+    void set_setting(config_key key, int value) override {
         settings[key] = value;
-        calls.push_back(std::string("set:") + key + "=" + std::to_string(value));
+        calls.push_back(std::string("set:") + config_key_table[key].element + "=" + std::to_string(value));
     }
+    int get_system_switch(system_switch which) override { return switches[which]; }
+    void set_system_switch(system_switch which, int on) override {
+        switches[which] = on;
+        calls.push_back(std::string(which == system_switch::music ? "music=" : "sounds=") + std::to_string(on));
+    }
+    void use_default_preferences() override { calls.push_back("default_preferences"); }
     void save_character_config() override { calls.push_back("save_config"); }
     void store_font(bool text_font, const char *face, int size) override {
         calls.push_back(std::string(text_font ? "text_font:" : "panel_font:") + face + ":" + std::to_string(size));
@@ -126,7 +135,10 @@ class recording_ports : public main_display_port,
         ticks++;
         calls.push_back("tick");
     }
-    void destroy_window() override { calls.push_back("destroy_window"); }
+    void destroy_window(const vesk_shutdown_countdown &rest) override {
+        countdown_rest = rest;
+        calls.push_back("destroy_window");
+    }
     void exit_process(int code) override { calls.push_back("exit:" + std::to_string(code)); }
     int start_browser(const char *url) override {
         calls.push_back(std::string("browser:") + url);

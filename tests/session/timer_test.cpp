@@ -55,6 +55,10 @@ TEST_F(TimerTest, ShutdownClosesAfterNineteenTicksAndExitsOneLater) {
     EXPECT_LT(index_of("remove_popups"), index_of("save_config"));
     EXPECT_LT(index_of("save_config"), index_of("destroy_window"));
     EXPECT_FALSE(ui.called("exit:0"));
+    // The window's timer dies with the window: what runs on without it
+    // forces the exit at its next tick.
+    vesk_shutdown_countdown rest = ui.countdown_rest;
+    EXPECT_EQ(rest.tick(), shutdown_step::force_exit);
     window->on_timer();
     EXPECT_TRUE(ui.called("exit:0"));
 }
@@ -73,11 +77,11 @@ TEST_F(TimerTest, FiveMinuteSaveStoresPopupsThenConfiguration) {
 }
 
 TEST_F(TimerTest, LoginStateDrivesKeepLastCommand) {
-    ui.settings["cmd_pushthrough"] = 1;
-    window->set_login_state(2);
+    ui.settings[ck_cmd_pushthrough] = 1;
+    window->set_login_state(login_state_logged_in);
     EXPECT_EQ(ui.calls.back(), "keep_on");
     window->show_disconnected("gone");
-    EXPECT_EQ(window->login_state(), 0);
+    EXPECT_EQ(window->login_state(), login_state_not_logged_in);
     EXPECT_TRUE(ui.called("keep_off"));
     EXPECT_TRUE(ui.called("title:Sable Rune"));
     EXPECT_TRUE(ui.called("remove_popups"));

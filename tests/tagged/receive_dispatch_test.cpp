@@ -72,23 +72,41 @@ TEST_F(receive_fixture, sounds_only_when_enabled_and_named) {
     EXPECT_EQ(panels.calls, std::vector<std::string>{"sound door.ogg"});
 }
 
+// Chat is never lost: a channel line stays out of the main display only when
+// a built channel window shows it (enabled, the player logged in) and the
+// player did not ask for duplicates.
 TEST_F(receive_fixture, channel_duplicate_rule) {
     struct row {
+        bool window_built, logged_in;
         int enable, dupe, in_main;
-    } rows[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}};
+    } rows[] = {
+        // No channel window yet: every combination of the two settings.
+        {false, true, 0, 0, 1}, {false, true, 0, 1, 1}, {false, true, 1, 1, 1}, {false, true, 1, 0, 1},
+        {false, false, 1, 0, 1},
+        // A channel window.
+        {true, true, 0, 0, 1}, {true, true, 0, 1, 1}, {true, true, 1, 1, 1}, {true, true, 1, 0, 0},
+        // ... that is hidden while nobody is logged in.
+        {true, false, 1, 0, 1},
+    };
     for (const row &r : rows) {
         recording_display main;
         recording_panels p;
         recording_window w;
+        p.channel_window_built = r.window_built;
         w.view.channel_window_enable = r.enable;
         w.view.channel_window_dupe = r.dupe;
         receive_dispatch d(&main, &p, &w);
+        if (r.logged_in)
+            d.login().logged_in();
         d.process_channel_send("gossip", "~Hhello");
         EXPECT_EQ(p.channel_text, "gossip:\ngossip:~Hhello");
         EXPECT_EQ(p.channel_refreshes, 1);
-        EXPECT_EQ(main.tilde, r.in_main ? "\n~Hhello" : "") << r.enable << r.dupe;
+        EXPECT_EQ(main.tilde, r.in_main ? "\n~Hhello" : "")
+            << "window " << r.window_built << " logged in " << r.logged_in << " enable " << r.enable << " dupe "
+            << r.dupe;
     }
 }
+
 
 TEST_F(receive_fixture, empty_text_block_is_harmless) {
     dispatch.process_tagged_rx_text(nullptr, 0);

@@ -79,6 +79,19 @@ TEST_F(receive_handlers_fixture, authentication_reports_and_registers_every_serv
     EXPECT_EQ(checked, 11);
 }
 
+// The handlers decode the message type the service table names, so the
+// table and the client cannot drift apart.
+TEST_F(receive_handlers_fixture, handlers_decode_the_table_message_types) {
+    for (int i = 0; i < rpc_service_count; i++) {
+        const rpc_service_desc &d = rpc_service_table[i];
+        if (d.kind != service_packet || d.direction == dir_client_to_server)
+            EXPECT_EQ(receive_handler_message_type(d.service), "") << d.service;
+        else
+            EXPECT_EQ(receive_handler_message_type(d.service), d.type_name) << d.service;
+    }
+    EXPECT_EQ(receive_handler_message_type("no_such_service"), "");
+}
+
 TEST_F(receive_handlers_fixture, messages_reach_their_targets) {
     vesk_client_rpc::text_block text;
     text.set_text(std::string("\x1b[31mHello\x1b[0m;tbclear;\xff\xfe\x01", 26));

@@ -86,6 +86,7 @@ class recording_panels : public tagged_panels {
             log("BAD direction index");
         lit[i] = on;
     }
+    bool has_channel_window() const override { return channel_window_built; }
     void channel_clear_text_arrived() override { channel_arrived = 0; }
     int channel_display_tilde_text(const char *c, const char *t, int n) override {
         channel_text += std::string(c) + ":" + std::string(t, n);
@@ -113,6 +114,7 @@ class recording_panels : public tagged_panels {
     std::map<std::string, tagged_display *> popups;
     int lit[movement_button_count] = {0};
     int status_refreshes = 0;
+    bool channel_window_built = false;
     int channel_arrived = 0;
     int channel_refreshes = 0;
     std::string channel_text;
