@@ -3,10 +3,13 @@
 
 #include "core/string_buffer.h"
 
+#include <cstdint>
+
 namespace {
 const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int sextet(char c) {
+// The value of an alphabet character, or -1.
+int alphabet_value(char c) {
     if (c >= 'A' && c <= 'Z')
         return c - 'A';
     if (c >= 'a' && c <= 'z')
@@ -17,15 +20,20 @@ int sextet(char c) {
         return 62;
     if (c == '/')
         return 63;
-    return 0;
+    return -1;
+}
+
+int sextet(char c) {
+    int v = alphabet_value(c);
+    return v < 0 ? 0 : v;
 }
 
 // Calls put(char) for each output character; returns the count.
-template <typename Put> long encode(const unsigned char *in, int length, Put put) {
+template <typename Put> long encode(const unsigned char *in, size_t length, Put put) {
     long n = 0;
-    for (int i = 0; i < length; i += 3) {
+    for (size_t i = 0; i < length; i += 3) {
         unsigned v = in[i] << 16;
-        int have = length - i;
+        size_t have = length - i;
         if (have > 1)
             v |= in[i + 1] << 8;
         if (have > 2)
@@ -82,4 +90,43 @@ int vesk_base64_decode(const char *text, void *dest, int dest_size) {
         }
     }
     return written;
+}
+
+std::string vesk_base64_encode(const void *data, size_t length) {
+    std::string out;
+    out.reserve((length + 2) / 3 * 4);
+    encode(static_cast<const unsigned char *>(data), length, [&](char c) { out += c; });
+    return out;
+}
+
+int vesk_base64_decode_strict(const std::string &text, std::vector<unsigned char> &out) {
+    out.clear();
+    if (text.empty() || text.size() % 4 != 0)
+        return 0;
+    size_t pad = 0;
+    if (text[text.size() - 1] == '=')
+        pad++;
+    if (text[text.size() - 2] == '=')
+        pad++;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        const bool last_group = i + 4 == text.size();
+        uint32_t bits = 0;
+        for (size_t k = 0; k < 4; k++) {
+            int v = 0;
+            if (!(last_group && k >= 4 - pad)) {
+                v = alphabet_value(text[i + k]);
+                if (v < 0) {
+                    out.clear();
+                    return 0;
+                }
+            }
+            bits = bits << 6 | static_cast<uint32_t>(v);
+        }
+        out.push_back(static_cast<unsigned char>(bits >> 16));
+        out.push_back(static_cast<unsigned char>(bits >> 8));
+        out.push_back(static_cast<unsigned char>(bits));
+    }
+    out.resize(out.size() - pad);
+    return 1;
 }

@@ -61,52 +61,6 @@ uint32_t crc32(const void *data, size_t length) {
 
 void sha256(const void *data, size_t length, unsigned char out[32]) { vesk_sha256_digest(data, length, out); }
 
-std::string base64_encode(const unsigned char *data, size_t length) {
-    std::string out(4 * ((length + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(&out[0]), data, (int)length);
-    out.resize(n < 0 ? 0 : (size_t)n);
-    return out;
-}
-
-static int base64_value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-int base64_decode(const std::string &text, std::vector<unsigned char> &out) {
-    out.clear();
-    if (text.empty() || text.size() % 4 != 0)
-        return 0;
-    size_t pad = 0;
-    if (text[text.size() - 1] == '=') pad++;
-    if (text[text.size() - 2] == '=') pad++;
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        int v[4];
-        for (int k = 0; k < 4; k++) {
-            char c = text[i + k];
-            bool last_group = i + 4 == text.size();
-            if (c == '=' && last_group && k >= 4 - (int)pad) {
-                v[k] = 0;
-                continue;
-            }
-            v[k] = base64_value(c);
-            if (v[k] < 0)
-                return 0;
-        }
-        uint32_t bits = (uint32_t)v[0] << 18 | (uint32_t)v[1] << 12 | (uint32_t)v[2] << 6 | (uint32_t)v[3];
-        out.push_back((unsigned char)(bits >> 16));
-        out.push_back((unsigned char)(bits >> 8));
-        out.push_back((unsigned char)bits);
-    }
-    out.resize(out.size() - pad);
-    return 1;
-}
-
 int random_symbols(char *out, int count) {
     std::vector<unsigned char> raw((size_t)count);
     if (count <= 0 || RAND_bytes(raw.data(), count) != 1)

@@ -1,5 +1,6 @@
 // Small helpers the RPC layers share: word comparison as the protocol uses
-// it, CRC-32, SHA-256, Base64, random symbols, and a byte queue.
+// it, CRC-32, SHA-256, random symbols, and a byte queue. Base64 is
+// core/vesk_base64.h.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,6 @@ const char *next_arg(const char *text);
 uint32_t crc32(const void *data, size_t length);
 // 32-byte digest.
 void sha256(const void *data, size_t length, unsigned char out[32]);
-std::string base64_encode(const unsigned char *data, size_t length);
-// Standard alphabet with padding; 0 on malformed input.
-int base64_decode(const std::string &text, std::vector<unsigned char> &out);
 // count characters of "0123456789abcdefghijklmnopqrstuv" from the TLS
 // library's generator; 0 when it fails.
 int random_symbols(char *out, int count);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/library_code_notify.h"
+#include "core/vesk_base64.h"
 #include "rpc/builtin_keys.h"
 #include "rpc/rpc_support.h"
 
@@ -118,7 +119,7 @@ static int parse_key_text(key &k, const char *text, int want_private) {
             return fail(what.c_str());
         }
     std::vector<unsigned char> der;
-    if (f[3].size() > max_key_der * 4 / 3 + 4 || !rpc_util::base64_decode(f[3], der) || der.empty())
+    if (f[3].size() > max_key_der * 4 / 3 + 4 || !vesk_base64_decode_strict(f[3], der) || der.empty())
         return fail("bad b4 tag?");
     if (!import_der(k, der.data(), der.size(), want_private))
         return fail("bad b4 data?");
@@ -153,7 +154,7 @@ static std::string public_b64(const key &k) {
     std::vector<unsigned char> der;
     if (!der_of(k, 0, der))
         return std::string();
-    return rpc_util::base64_encode(der.data(), der.size());
+    return vesk_base64_encode(der.data(), der.size());
 }
 
 int epkt(const key &k, std::string &out) {
@@ -174,7 +175,7 @@ int evkt(const key &k, std::string &out) {
     std::vector<unsigned char> der;
     if (!k.has_private || !der_of(k, 1, der))
         return 0;
-    out = "0:" + k.name + ":" + k.key_id + ":" + rpc_util::base64_encode(der.data(), der.size());
+    out = "0:" + k.name + ":" + k.key_id + ":" + vesk_base64_encode(der.data(), der.size());
     for (const std::string &entry : k.signatures)
         out += ":" + entry;
     out += ":";
@@ -221,7 +222,7 @@ int ss(const key &k, const char *text, std::string &out) {
         report("vrk::ss, internal failure", NOTIFY_SANITY);
         return 0;
     }
-    out += rpc_util::base64_encode(sig.data(), length);
+    out += vesk_base64_encode(sig.data(), length);
     return 1;
 }
 
@@ -240,7 +241,7 @@ int vss(const key &k, const char *text, const char *signature) {
     }
     std::vector<unsigned char> sig;
     size_t modulus = (size_t)EVP_PKEY_get_size(k.pkey);
-    if (std::strlen(signature) > modulus * 4 / 3 + 4 || !rpc_util::base64_decode(signature, sig) || sig.size() > modulus)
+    if (std::strlen(signature) > modulus * 4 / 3 + 4 || !vesk_base64_decode_strict(signature, sig) || sig.size() > modulus)
         return 0;
     unsigned char digest[32];
     rpc_util::sha256(text, std::strlen(text), digest);

@@ -2,7 +2,12 @@
 # Developer entry point.
 #   tools/dev.sh run   install dependencies, build, start the client
 #   tools/dev.sh test  install dependencies, build, run every test (plus the
-#                      sanitizer build when PALVENT_SANITIZE_RUN=1 or CI=true)
+#                      sanitizer build when PALVENT_SANITIZE_RUN=1 or CI=true,
+#                      and a short libFuzzer run of every fuzz target when
+#                      PALVENT_FUZZ_RUN=1 or CI=true)
+# With CI=true the changed files' layout is checked first (tools/format_check.sh),
+# warnings are errors, and a passing run moves the tag ci-landed to HEAD so the
+# next run checks the layout of everything changed since.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -15,7 +20,7 @@ packages=(
   libgtest-dev googletest
   xvfb xauth x11-apps x11-utils xdotool xclip fonts-dejavu-core
   tidy libxml2-utils sox vorbis-tools ncurses-bin imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 install_deps() {
@@ -60,11 +65,25 @@ case "${1:-}" in
     ;;
   test)
     install_deps
-    build "$top/build"
+    werror=(-DPALVENT_WERROR=OFF)
+    if [ "${CI:-}" = true ]; then
+      "$top/tools/format_check.sh"
+      werror=(-DPALVENT_WERROR=ON)
+    fi
+    build "$top/build" ${werror[@]+"${werror[@]}"}
     run_tests "$top/build"
     if [ "${CI:-}" = true ] || [ "${PALVENT_SANITIZE_RUN:-}" = 1 ]; then
-      build "$top/build-asan" -DPALVENT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+      build "$top/build-asan" -DPALVENT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug ${werror[@]+"${werror[@]}"}
       ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$top/build-asan"
+    fi
+    if [ "${CI:-}" = true ] || [ "${PALVENT_FUZZ_RUN:-}" = 1 ]; then
+      # The fuzz preset: clang, libFuzzer, only the fuzz targets (build-fuzz/).
+      cmake --preset fuzz >/dev/null
+      cmake --build --preset fuzz -j"$jobs"
+      ctest --preset fuzz -j"$jobs"
+    fi
+    if [ "${CI:-}" = true ]; then
+      git -C "$top" tag -f ci-landed HEAD >/dev/null 2>&1 || true
     fi
     ;;
   *)

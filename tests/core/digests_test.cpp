@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +89,29 @@ TEST(Base64, MatchesRfc4648VectorsBothWays) {
         char back[32] = {};
         EXPECT_EQ(vesk_base64_decode(c.encoded, back, sizeof back), n);
         EXPECT_EQ(std::string(back, n), c.plain);
+    }
+}
+
+// The strict pair that key texts and signatures use: the same vectors both
+// ways, and every malformed text refused with nothing left in the output.
+TEST(Base64, StrictDecodeTakesRfc4648VectorsAndRefusesMalformedText) {
+    for (const b64_case &c : rfc4648) {
+        const size_t n = strlen(c.plain);
+        EXPECT_EQ(vesk_base64_encode(c.plain, n), c.encoded);
+        std::vector<unsigned char> back{1, 2, 3};
+        if (n == 0) {
+            EXPECT_EQ(vesk_base64_decode_strict(c.encoded, back), 0);
+            continue;
+        }
+        EXPECT_EQ(vesk_base64_decode_strict(c.encoded, back), 1) << c.encoded;
+        EXPECT_EQ(std::string(back.begin(), back.end()), c.plain);
+    }
+    const char *malformed[] = {
+        "Zg=", "Zm9vY", "Zm9v\n", "Zm 9", "Zm9v====", "Z===", "=Zm9", "Zg==Zm9v", "Zm-v", "Zm_v", "Zm9v\xff"};
+    for (const char *text : malformed) {
+        std::vector<unsigned char> back{1, 2, 3};
+        EXPECT_EQ(vesk_base64_decode_strict(text, back), 0) << text;
+        EXPECT_TRUE(back.empty()) << text;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "core/vesk_base64.h"
 #include "rpc/rpc_support.h"
 #include "rpc/vrk_key.h"
 #include "rpc_test_support.h"
@@ -36,14 +37,14 @@ TEST(Keytool, RootIssueVerify) {
     std::string entry = srv_pub.signatures.at(0);
     std::string sig_b64 = entry.substr(entry.rfind(' ') + 1);
     std::vector<unsigned char> sig;
-    ASSERT_EQ(1, rpc_util::base64_decode(sig_b64, sig));
+    ASSERT_EQ(1, vesk_base64_decode_strict(sig_b64, sig));
     write_file(dir + "/sig.bin", std::string(sig.begin(), sig.end()));
     write_file(dir + "/canonical.txt", vrk::canonical_text(srv_pub));
     std::string root_text = read_file(dir + "/root.pub");
     std::string b64 = root_text.substr(0, root_text.rfind(':'));
     b64 = b64.substr(b64.rfind(':') + 1);
     std::vector<unsigned char> der;
-    ASSERT_EQ(1, rpc_util::base64_decode(b64, der));
+    ASSERT_EQ(1, vesk_base64_decode_strict(b64, der));
     write_file(dir + "/root.der", std::string(der.begin(), der.end()));
     ASSERT_EQ(0, run_command("openssl rsa -RSAPublicKey_in -inform DER -in " + dir + "/root.der -pubout -out " + dir +
                              "/root.pem"));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/vesk_base64.h"
 #include "rpc/rpc_support.h"
 #include "rpc/vrk_key.h"
 #include "rpc_test_support.h"
@@ -24,7 +25,7 @@ class VrkOpenssl : public ::testing::Test {
     }
     std::string b64_file(const std::string &name) {
         std::string der = read_file(dir + "/" + name);
-        return rpc_util::base64_encode(reinterpret_cast<const unsigned char *>(der.data()), der.size());
+        return vesk_base64_encode(reinterpret_cast<const unsigned char *>(der.data()), der.size());
     }
     std::string dir;
 };
@@ -55,7 +56,7 @@ TEST_F(VrkOpenssl, SignatureVerifiesWithOpensslAndBack) {
     std::string sig;
     ASSERT_EQ(1, vrk::ss(priv, text, sig));
     std::vector<unsigned char> raw;
-    ASSERT_EQ(1, rpc_util::base64_decode(sig, raw));
+    ASSERT_EQ(1, vesk_base64_decode_strict(sig, raw));
     write_file(dir + "/data.txt", text);
     write_file(dir + "/sig.bin", std::string(raw.begin(), raw.end()));
     std::string out;
@@ -66,7 +67,7 @@ TEST_F(VrkOpenssl, SignatureVerifiesWithOpensslAndBack) {
 
     ASSERT_EQ(0, run_command("openssl dgst -sha256 -sign " + dir + "/k.pem -out " + dir + "/osig.bin " + dir + "/data.txt"));
     std::string osig = read_file(dir + "/osig.bin");
-    std::string osig_b64 = rpc_util::base64_encode(reinterpret_cast<const unsigned char *>(osig.data()), osig.size());
+    std::string osig_b64 = vesk_base64_encode(reinterpret_cast<const unsigned char *>(osig.data()), osig.size());
     EXPECT_EQ(1, vrk::vss(pub, text, osig_b64.c_str()));
     EXPECT_EQ(0, vrk::vss(pub, "0123456789abcdeg", osig_b64.c_str()));
     EXPECT_EQ(0, vrk::vss(pub, text, (osig_b64 + "AAAA").c_str())); // longer than the modulus
