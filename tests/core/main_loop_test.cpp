@@ -55,7 +55,7 @@ void record_event(const char *text, int, int) { calls.push_back(text); }
 
 TEST_F(MainLoopTest, TickRunsHooksInOrderAndSecondWorkOncePerSecond) {
     ASSERT_EQ(server_main_startup(), 1);
-    post_event(new vesk_event_c1_i1_i2(record_event, "event", 0, 0), 0);
+    post_event(new vesk_text_callback_event(record_event, "event", 0, 0), 0);
     server_main_loop_tick();
     EXPECT_EQ(calls, (std::vector<std::string>{"read", "process", "event", "write"}));
     calls.clear();
@@ -115,8 +115,8 @@ void on_event(const char *text, int a, int b) {
 
 TEST_F(MainLoopTest, DeferredEventsFireWhenDueFromAnyThread) {
     fired = 0;
-    post_event(new vesk_event_c1_i1_i2(on_event, "late", 1, 2), 100);
-    std::thread poster([] { post_event(new vesk_event_c1_i1_i2(on_event, "now", 3, 4), 0); });
+    post_event(new vesk_text_callback_event(on_event, "late", 1, 2), 100);
+    std::thread poster([] { post_event(new vesk_text_callback_event(on_event, "now", 3, 4), 0); });
     poster.join();
     run_due_events();
     EXPECT_EQ(fired, 1);
