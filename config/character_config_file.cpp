@@ -53,7 +53,7 @@ int read_single_configs(FILE *file, const char *name, character_config &config) 
 
 } // namespace
 
-int fixme_temporary_extract_function(const char *name, character_config &config) {
+int load_character_config_file(const char *name, character_config &config) {
     if (log_level > 1)
         log_printf("FIXME::FIXME_temporary_load_function() - trying load of config '%s'.\n", name ? name : "");
     std::string path;

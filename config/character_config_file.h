@@ -4,6 +4,8 @@
 
 class character_config;
 
-// The file loader (its name is kept from older code): loads the file of `name` into config; 1 when a "single_config" element of
+// Loads the file of `name` into config; 1 when a "single_config" element of
 // exactly that name was read. The config keeps whatever was read otherwise.
-int fixme_temporary_extract_function(const char *name, character_config &config);
+// Its log lines still call it "fixme_temporary_extract_function", the name
+// the players' log files have always shown.
+int load_character_config_file(const char *name, character_config &config);

@@ -65,7 +65,7 @@ character_config *PConfig::get_or_load(const char *name) {
         save_character_config_file();
     }
     std::unique_ptr<character_config> fresh = new_config_from_display();
-    if (fixme_temporary_extract_function(name, *fresh)) {
+    if (load_character_config_file(name, *fresh)) {
         if (log_level > 1)
             log_printf("PConfig::get_or_load() - load of config '%s' success.\n", name);
     } else {

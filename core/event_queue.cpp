@@ -32,12 +32,12 @@ void append_list(vesk_event_base *&head, vesk_event_base *list) {
 
 } // namespace
 
-vesk_event_c1_i1_i2::vesk_event_c1_i1_i2(callback_type cb, const char *t, int a_, int b_)
+vesk_text_callback_event::vesk_text_callback_event(callback_type cb, const char *t, int a_, int b_)
     : callback(cb), text(strdup(t ? t : "")), a(a_), b(b_) {}
 
-vesk_event_c1_i1_i2::~vesk_event_c1_i1_i2() { std::free(text); }
+vesk_text_callback_event::~vesk_text_callback_event() { std::free(text); }
 
-void vesk_event_c1_i1_i2::fire() {
+void vesk_text_callback_event::fire() {
     if (callback)
         callback(text ? text : "", a, b);
 }
@@ -101,7 +101,7 @@ void notify_defer_to_main_loop(const char *text, int flags, int source,
                                void (*print)(const char *, int, int)) {
     // The allocator reporting here may be out of memory: print at once
     // rather than throw when the event itself cannot be had.
-    vesk_event_c1_i1_i2 *event = new (std::nothrow) vesk_event_c1_i1_i2(print, text, flags, source);
+    vesk_text_callback_event *event = new (std::nothrow) vesk_text_callback_event(print, text, flags, source);
     if (event)
         post_event(event, 0);
     else if (print)

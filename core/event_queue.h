@@ -15,11 +15,11 @@ class vesk_event_base {
 };
 
 // The one event class the program posts: a callback with (text, int, int).
-class vesk_event_c1_i1_i2 : public vesk_event_base {
+class vesk_text_callback_event : public vesk_event_base {
   public:
     typedef void (*callback_type)(const char *, int, int);
-    vesk_event_c1_i1_i2(callback_type callback, const char *text, int a, int b);
-    ~vesk_event_c1_i1_i2() override;
+    vesk_text_callback_event(callback_type callback, const char *text, int a, int b);
+    ~vesk_text_callback_event() override;
     void fire() override;
 
   private:

@@ -4,20 +4,9 @@
 #include "core/main_loop.h"
 #include "core/vesk_time.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<int64_t (*)()> clock_override{nullptr};
-}
-
 int64_t net_now_seconds() {
-    int64_t (*f)() = clock_override.load();
-    if (f)
-        return f();
     // Before the main loop's first tick (start-up, tools, tests) there is no
     // cached time yet; a close time of 0 would mean "open", so read the clock.
     int64_t cached = main_loop_clock.current_seconds;
     return cached > 0 ? cached : vesk_time_seconds();
 }
-
-void net_set_clock(int64_t (*now_seconds)()) { clock_override.store(now_seconds); }

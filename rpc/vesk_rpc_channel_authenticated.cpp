@@ -36,7 +36,7 @@ void vesk_rpc_channel_authenticated::reset() {
     if (mode == vesk_rpc_channel_base::mode_client) {
         vesk_rpc_channel_auth hello;
         std::string public_text;
-        if (!draw_nonce() || !own_key || !vrk::epkt(*own_key, public_text)) {
+        if (!draw_nonce() || !own_key || !vrk::export_public_key_text(*own_key, public_text)) {
             state = auth_client_wait_nonce;
             general_auth_failure("Internal Error");
             return;
@@ -189,9 +189,9 @@ void vesk_rpc_channel_authenticated::handle_auth_packet(const rpc_block &block) 
 // parsed key stays as the peer key even when the check fails.
 int vesk_rpc_channel_authenticated::accept_peer_key(const std::string &text) {
     peer_key.reset(new vrk::key);
-    if (!vrk::ipkt(*peer_key, text.c_str()))
+    if (!vrk::import_public_key_text(*peer_key, text.c_str()))
         return 0;
-    if (!root_key || !vrk::vpks(*peer_key, *root_key))
+    if (!root_key || !vrk::verify_signed_by(*peer_key, *root_key))
         return 0;
     return 1;
 }
@@ -210,7 +210,7 @@ void vesk_rpc_channel_authenticated::client_handle_server_nonce(const vesk_rpc_c
         general_auth_failure("Bad Server Public Key");
         return;
     }
-    if (!vrk::vss(*peer_key, nonce, msg.server_hash().c_str())) {
+    if (!vrk::verify_text_signature(*peer_key, nonce, msg.server_hash().c_str())) {
         vesk_rpc_channel_auth close;
         close.set_auth_message_type(msg_close);
         send_oob_auth_proto(close);
@@ -218,7 +218,7 @@ void vesk_rpc_channel_authenticated::client_handle_server_nonce(const vesk_rpc_c
         return;
     }
     std::string hash;
-    if (!own_key || !vrk::ss(*own_key, msg.server_nonce().c_str(), hash)) {
+    if (!own_key || !vrk::sign_text(*own_key, msg.server_nonce().c_str(), hash)) {
         general_auth_failure("Internal Error");
         return;
     }
@@ -249,7 +249,8 @@ void vesk_rpc_channel_authenticated::server_handle_hello(const vesk_rpc_channel_
         return;
     }
     std::string hash, public_text;
-    if (!own_key || !vrk::ss(*own_key, msg.client_nonce().c_str(), hash) || !vrk::epkt(*own_key, public_text) ||
+    if (!own_key || !vrk::sign_text(*own_key, msg.client_nonce().c_str(), hash) ||
+        !vrk::export_public_key_text(*own_key, public_text) ||
         !draw_nonce()) {
         general_auth_failure("Internal Error");
         return;
@@ -266,7 +267,7 @@ void vesk_rpc_channel_authenticated::server_handle_hello(const vesk_rpc_channel_
 void vesk_rpc_channel_authenticated::server_handle_hash(const vesk_rpc_channel_auth &msg) {
     vesk_rpc_channel_auth verdict;
     verdict.set_auth_message_type(msg_verdict);
-    if (vrk::vss(*peer_key, nonce, msg.client_hash().c_str())) {
+    if (vrk::verify_text_signature(*peer_key, nonce, msg.client_hash().c_str())) {
         state = auth_data;
         verdict.set_auth_verdict(1);
         send_oob_auth_proto(verdict);

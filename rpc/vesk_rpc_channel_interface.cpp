@@ -37,7 +37,7 @@ class rpc_channel_keepalive_service : public vesk_rpc_channel_transaction_handle
 
 } // namespace
 
-vesk_rpc_channel_interface::vesk_rpc_channel_interface() : now_ms(vesk_time_ms) {
+vesk_rpc_channel_interface::vesk_rpc_channel_interface() {
     register_transaction_handler(new rpc_channel_keepalive_service(this));
 }
 
@@ -283,7 +283,7 @@ void vesk_rpc_channel_interface::pulse() {
 }
 
 void vesk_rpc_channel_interface::send_ping() {
-    last_ping_ms = now_ms();
+    last_ping_ms = vesk_time_ms();
     ping_transaction *t = new ping_transaction("rpc/ping", update_my_latency, this);
     t->request.set_latency_ms(my_latency);
     tx_own_and_send_transaction(t);
@@ -303,7 +303,7 @@ void vesk_rpc_channel_interface::update_my_latency(ping_transaction *t, vesk_rpc
         self->peer_latency_avg = a;
     self->peer_latency = a;
     self->peer_latency_avg = (a + 3 * self->peer_latency_avg) / 4;
-    int64_t d = self->now_ms() - self->last_ping_ms;
+    int64_t d = vesk_time_ms() - self->last_ping_ms;
     if (d <= 0 || d > 1000000) {
         library_code_notifyf(NOTIFY_PWARN, SOURCE_VESK_RPC_CHANNEL_INTERFACE,
                              "vesk_rpc_channel_interface::update_my_latency() - bogus rpc keepalive latency of %d ms",

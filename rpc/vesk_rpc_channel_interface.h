@@ -18,7 +18,6 @@ class vesk_rpc_channel_interface {
   public:
     typedef void (*keepalive_callback)(void *user, int failed, int my_latency, int my_latency_avg, int peer_latency,
                                        int peer_latency_avg);
-    typedef int64_t (*clock_function)();
 
     vesk_rpc_channel_interface();
     ~vesk_rpc_channel_interface();
@@ -52,8 +51,6 @@ class vesk_rpc_channel_interface {
         keepalive_cb = callback;
         keepalive_user = user;
     }
-    // Tests drive the clock; the default is vesk_time_ms.
-    void set_clock(clock_function clock) { now_ms = clock; }
     int keepalive_countdown() const { return countdown; }
     size_t pending_count() const { return pending.size(); }
 
@@ -81,7 +78,6 @@ class vesk_rpc_channel_interface {
     int countdown = 30;
     keepalive_callback keepalive_cb = nullptr;
     void *keepalive_user = nullptr;
-    clock_function now_ms;
     int disabled = 0;
 };
 

@@ -72,8 +72,8 @@ static int import_der(key &k, const unsigned char *der, size_t length, int want_
     return 1;
 }
 
-int import(key &k, const unsigned char *der, size_t length) { return import_der(k, der, length, 0); }
-int importv(key &k, const unsigned char *der, size_t length) { return import_der(k, der, length, 1); }
+int import_public_der(key &k, const unsigned char *der, size_t length) { return import_der(k, der, length, 0); }
+int import_private_der(key &k, const unsigned char *der, size_t length) { return import_der(k, der, length, 1); }
 
 // Fields between ':' separators; an empty field is kept as "".
 static std::vector<std::string> split_fields(const char *text) {
@@ -135,8 +135,8 @@ static int parse_key_text(key &k, const char *text, int want_private) {
     return 1;
 }
 
-int ipkt(key &k, const char *text) { return parse_key_text(k, text, 0); }
-int ivkt(key &k, const char *text) { return parse_key_text(k, text, 1); }
+int import_public_key_text(key &k, const char *text) { return parse_key_text(k, text, 0); }
+int import_private_key_text(key &k, const char *text) { return parse_key_text(k, text, 1); }
 
 static int der_of(const key &k, int want_private, std::vector<unsigned char> &out) {
     if (!k.pkey)
@@ -157,7 +157,7 @@ static std::string public_b64(const key &k) {
     return vesk_base64_encode(der.data(), der.size());
 }
 
-int epkt(const key &k, std::string &out) {
+int export_public_key_text(const key &k, std::string &out) {
     std::string b64 = public_b64(k);
     if (b64.empty()) {
         report("vrk::epkt, byte convert failed.", NOTIFY_SANITY);
@@ -171,7 +171,7 @@ int epkt(const key &k, std::string &out) {
     return 1;
 }
 
-int evkt(const key &k, std::string &out) {
+int export_private_key_text(const key &k, std::string &out) {
     std::vector<unsigned char> der;
     if (!k.has_private || !der_of(k, 1, der))
         return 0;
@@ -201,7 +201,7 @@ static EVP_PKEY_CTX *signature_ctx(EVP_PKEY *pk, int sign) {
     return ctx;
 }
 
-int ss(const key &k, const char *text, std::string &out) {
+int sign_text(const key &k, const char *text, std::string &out) {
     if (!k.pkey || !k.has_private) {
         report("vrk::ss, pk was null?", NOTIFY_SANITY);
         return 0;
@@ -226,7 +226,7 @@ int ss(const key &k, const char *text, std::string &out) {
     return 1;
 }
 
-int vss(const key &k, const char *text, const char *signature) {
+int verify_text_signature(const key &k, const char *text, const char *signature) {
     if (!k.pkey) {
         report("vrk::vss, pk was null?", NOTIFY_SANITY);
         return 0;
@@ -252,7 +252,7 @@ int vss(const key &k, const char *text, const char *signature) {
     return ok;
 }
 
-int vpks(const key &peer, const key &root) {
+int verify_signed_by(const key &peer, const key &root) {
     if (!root.pkey || !peer.pkey)
         return 0;
     for (const std::string &entry : peer.signatures) {
@@ -274,7 +274,7 @@ int vpks(const key &peer, const key &root) {
             return 0;
         }
         std::string sig(signature, std::strcspn(signature, " \t\n"));
-        return vss(root, canonical_text(peer).c_str(), sig.c_str());
+        return verify_text_signature(root, canonical_text(peer).c_str(), sig.c_str());
     }
     return 0;
 }
@@ -298,7 +298,7 @@ int generate(key &k, int bits, const char *name, const char *key_id) {
 
 int add_signature(key &subject, const key &signer) {
     std::string sig;
-    if (!ss(signer, canonical_text(subject).c_str(), sig))
+    if (!sign_text(signer, canonical_text(subject).c_str(), sig))
         return 0;
     subject.signatures.push_back(signer.key_id + " 0 " + sig);
     return 1;
@@ -331,7 +331,7 @@ static int load_text(key &k, const char *path, const char *builtin, int want_pri
         return 0;
     }
     k.clear();
-    return want_private ? ivkt(k, text.c_str()) : ipkt(k, text.c_str());
+    return want_private ? import_private_key_text(k, text.c_str()) : import_public_key_text(k, text.c_str());
 }
 
 int load_public_key(key &k, const char *path) { return load_text(k, path, builtin_root_public_key_text, 0); }

@@ -35,22 +35,22 @@ struct key {
 
 // PKCS#1 DER; each runs the TLS library's key check. A key already loaded
 // refuses another.
-int import(key &k, const unsigned char *der, size_t length);
-int importv(key &k, const unsigned char *der, size_t length);
+int import_public_der(key &k, const unsigned char *der, size_t length);
+int import_private_der(key &k, const unsigned char *der, size_t length);
 
-int ipkt(key &k, const char *text); // public key text
-int ivkt(key &k, const char *text); // private key text
-int epkt(const key &k, std::string &out);
+int import_public_key_text(key &k, const char *text);
+int import_private_key_text(key &k, const char *text);
+int export_public_key_text(const key &k, std::string &out);
 // Private key text (the key tool writes these).
-int evkt(const key &k, std::string &out);
+int export_private_key_text(const key &k, std::string &out);
 
 std::string canonical_text(const key &k);
 // Appends the Base64 signature of text to out; needs the private key.
-int ss(const key &k, const char *text, std::string &out);
+int sign_text(const key &k, const char *text, std::string &out);
 // 1 when signature (Base64) is a valid signature of text by k.
-int vss(const key &k, const char *text, const char *signature);
+int verify_text_signature(const key &k, const char *text, const char *signature);
 // 1 when peer carries a valid signature entry by root.
-int vpks(const key &peer, const key &root);
+int verify_signed_by(const key &peer, const key &root);
 // 1 when both hold the same public key.
 int same_public_key(const key &a, const key &b);
 

@@ -53,7 +53,7 @@ int main() {
     start = vesk_time_us();
     for (int i = 0; i < loads; i++) {
         character_config back("x", 10, "y", 10);
-        fixme_temporary_extract_function("Bench", back);
+        load_character_config_file("Bench", back);
     }
     double load_us = static_cast<double>(vesk_time_us() - start) / loads;
 

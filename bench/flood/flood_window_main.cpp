@@ -139,7 +139,7 @@ int main(int argc, char **argv) {
     wxImage::AddHandler(new wxPNGHandler);
     PConfig::instance().setup_default_config(vesk_system_config().curr_config());
     watch.deadline = wall_seconds() + 180;
-    watch.window = session_create_main_window(timed_tick);
+    watch.window = session_create_main_window(timed_tick, "");
     watch.lines_before = watch.window->main_display()->ansi_window()->model().store().source_count();
     wxTheApp->OnRun();
 

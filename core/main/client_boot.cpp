@@ -73,7 +73,7 @@ void boot_read_command_line(vesk_wx &app) {
 
 // Step 14: the main window.
 void boot_create_main_window(vesk_wx &app) {
-    vesk_mw *window = session_create_main_window(server_main_loop_tick);
+    vesk_mw *window = session_create_main_window(server_main_loop_tick, launcher_version);
     set_app_timer_period(20);
     app.SetTopWindow(window);
 }

@@ -4,20 +4,19 @@
 #include "config/pconfig.h"
 #include "core/config_directory.h"
 #include "core/http_fork.h"
-#include "core/launcher_flags.h"
 #include "core/system_config.h"
 #include "session/dns_host_resolver.h"
 #include "session/pconfig_settings.h"
 #include "session/rpc_link/session_links.h"
 #include "session/wx/vesk_mw.h"
 
-session_identity session_identity_from_config() {
+session_identity session_identity_from_config(const char *launcher_version) {
     vesk_client_system_config &system = vesk_system_config();
     session_identity ids;
     ids.server_host = system.server_host() ? system.server_host() : "localhost";
     ids.server_port = system.server_port() > 0 ? system.server_port() : 3103;
     ids.uuid = system.get_uuid() ? system.get_uuid() : "";
-    ids.launcher_version = launcher_version;
+    ids.launcher_version = launcher_version ? launcher_version : "";
     const char *directory = vesk_client_get_config_directory();
     ids.config_directory = directory ? directory : ".";
     ids.web_site = system.web_site_host();
@@ -37,10 +36,10 @@ int open_browser(const char *url) { return vesk_http_fork(url); }
 
 } // namespace
 
-vesk_mw *session_create_main_window(void (*main_loop_tick)()) {
+vesk_mw *session_create_main_window(void (*main_loop_tick)(), const char *launcher_version) {
     static session_services *services = new session_services;
     vesk_mw_setup setup;
-    setup.identity = session_identity_from_config();
+    setup.identity = session_identity_from_config(launcher_version);
     setup.main_loop_tick = main_loop_tick;
     setup.resolver = &services->resolver;
     setup.settings = &services->settings;

@@ -7,8 +7,9 @@ class vesk_mw;
 struct session_identity;
 
 // The identity and addresses the session uses, from the system
-// configuration, the launcher flags and the configuration directory.
-session_identity session_identity_from_config();
+// configuration and the configuration directory; the launcher's version comes
+// from the program's command line, which the boot reads.
+session_identity session_identity_from_config(const char *launcher_version);
 
 // Creates and shows the main window; the caller makes it the top window.
-vesk_mw *session_create_main_window(void (*main_loop_tick)());
+vesk_mw *session_create_main_window(void (*main_loop_tick)(), const char *launcher_version);

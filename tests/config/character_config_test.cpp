@@ -41,7 +41,7 @@ class CharacterConfig : public config_test::temp_config_dir {
     character_config load_body(const std::string &body) {
         put("c", "<single_config>\n  <name>c</name>\n" + body + "</single_config>\n");
         character_config cfg = blank();
-        EXPECT_EQ(fixme_temporary_extract_function("c", cfg), 1);
+        EXPECT_EQ(load_character_config_file("c", cfg), 1);
         return cfg;
     }
 };
@@ -71,7 +71,7 @@ TEST_F(CharacterConfig, GoldenFileIsWellFormedAndRoundTrips) {
     ASSERT_EQ(config_test::xmllint_noout(golden_path), 0);
     put("Bilbo_the-2nd", golden("Bilbo_the-2nd.cfg"));
     character_config c = blank();
-    ASSERT_EQ(fixme_temporary_extract_function("Bilbo_the-2nd", c), 1);
+    ASSERT_EQ(load_character_config_file("Bilbo_the-2nd", c), 1);
     EXPECT_EQ(c.font(), "DejaVu Sans Mono");
     EXPECT_EQ(c.button_font(), "DejaVu Sans & Co");
     EXPECT_EQ(c.get(ck_button_font_size), 11);
@@ -93,7 +93,7 @@ TEST_F(CharacterConfig, ReindentedAndCrlfFilesLoadTheSameValues) {
     for (const std::string &text : variants) {
         put("Bilbo_the-2nd", text);
         character_config c = blank();
-        ASSERT_EQ(fixme_temporary_extract_function("Bilbo_the-2nd", c), 1) << text;
+        ASSERT_EQ(load_character_config_file("Bilbo_the-2nd", c), 1) << text;
         EXPECT_EQ(as_xml(c), golden("Bilbo_the-2nd.cfg")) << text;
     }
 }
@@ -152,10 +152,10 @@ TEST_F(CharacterConfig, OneBadValueDoesNotLoseTheRest) {
 TEST_F(CharacterConfig, NameMustMatch) {
     put("c", "<single_config>\n  <name>someone else</name>\n</single_config>\n");
     character_config c = blank();
-    EXPECT_EQ(fixme_temporary_extract_function("c", c), 0);
+    EXPECT_EQ(load_character_config_file("c", c), 0);
     put("c", "<single_config>\n  <font_size>20</font_size>\n</single_config>\n");
-    EXPECT_EQ(fixme_temporary_extract_function("c", c), 0);
-    EXPECT_EQ(fixme_temporary_extract_function("nobody", c), 0);
+    EXPECT_EQ(load_character_config_file("c", c), 0);
+    EXPECT_EQ(load_character_config_file("nobody", c), 0);
 }
 
 TEST_F(CharacterConfig, PopupLookupIsExact) {
@@ -200,7 +200,7 @@ TEST_F(CharacterConfig, HostileNamesStayInsideCharConfigs) {
         c.set_name(name);
         EXPECT_EQ(c.save_config_xml(), 1) << name;
         character_config back = blank();
-        EXPECT_EQ(fixme_temporary_extract_function(name, back), 1) << name;
+        EXPECT_EQ(load_character_config_file(name, back), 1) << name;
         EXPECT_TRUE(back.name_is(name)) << name;
     }
     character_config refused = blank();
@@ -230,7 +230,7 @@ TEST_F(CharacterConfig, TruncatedAndDamagedFilesLoadSafely) {
     for (size_t cut = 0; cut <= text.size(); cut += 2) {
         put("Bilbo_the-2nd", text.substr(0, cut));
         character_config c = blank();
-        fixme_temporary_extract_function("Bilbo_the-2nd", c);
+        load_character_config_file("Bilbo_the-2nd", c);
         if (cut >= text.find("</input_height>") + 15) {
             EXPECT_EQ(c.get(ck_input_height), 64) << cut;
         }
@@ -240,7 +240,7 @@ TEST_F(CharacterConfig, TruncatedAndDamagedFilesLoadSafely) {
         broken[at] = at % 2 ? '<' : '>';
         put("Bilbo_the-2nd", broken);
         character_config c = blank();
-        fixme_temporary_extract_function("Bilbo_the-2nd", c);
+        load_character_config_file("Bilbo_the-2nd", c);
         EXPECT_GE(c.get(ck_input_height), 24);
     }
     log_level = 1;
@@ -249,7 +249,7 @@ TEST_F(CharacterConfig, TruncatedAndDamagedFilesLoadSafely) {
 TEST_F(CharacterConfig, FailedSaveKeepsTheOldFile) {
     put("Bilbo_the-2nd", golden("Bilbo_the-2nd.cfg"));
     character_config c = blank();
-    ASSERT_EQ(fixme_temporary_extract_function("Bilbo_the-2nd", c), 1);
+    ASSERT_EQ(load_character_config_file("Bilbo_the-2nd", c), 1);
     c.set(ck_input_height, 300);
     {
         config_test::file_size_limit full(200);

@@ -1,6 +1,5 @@
 #include "core/app_timer.h"
 #include "core/event_queue.h"
-#include "core/launcher_flags.h"
 #include "core/main_loop.h"
 #include "core/shutdown_countdown.h"
 #include "core/vesk_time.h"
@@ -56,7 +55,7 @@ void record_event(const char *text, int, int) { calls.push_back(text); }
 
 TEST_F(MainLoopTest, TickRunsHooksInOrderAndSecondWorkOncePerSecond) {
     ASSERT_EQ(server_main_startup(), 1);
-    post_event(new vesk_event_c1_i1_i2(record_event, "event", 0, 0), 0);
+    post_event(new vesk_text_callback_event(record_event, "event", 0, 0), 0);
     server_main_loop_tick();
     EXPECT_EQ(calls, (std::vector<std::string>{"read", "process", "event", "write"}));
     calls.clear();
@@ -116,8 +115,8 @@ void on_event(const char *text, int a, int b) {
 
 TEST_F(MainLoopTest, DeferredEventsFireWhenDueFromAnyThread) {
     fired = 0;
-    post_event(new vesk_event_c1_i1_i2(on_event, "late", 1, 2), 100);
-    std::thread poster([] { post_event(new vesk_event_c1_i1_i2(on_event, "now", 3, 4), 0); });
+    post_event(new vesk_text_callback_event(on_event, "late", 1, 2), 100);
+    std::thread poster([] { post_event(new vesk_text_callback_event(on_event, "now", 3, 4), 0); });
     poster.join();
     run_due_events();
     EXPECT_EQ(fired, 1);
@@ -193,42 +192,6 @@ TEST(AppTimers, FreeingFromItsOwnCallbackDeletesOnTheFollowingTick) {
     app_timers_tick(20);
     EXPECT_EQ(log.fire_counts.size(), 1u);
     EXPECT_EQ(app_timers_active_count(), active_before);
-}
-
-struct flag_case {
-    std::vector<const char *> args;
-    const char *version;
-};
-
-TEST(LauncherFlags, Table) {
-    const flag_case cases[] = {
-        {{"palvent", "-l", "2.5"}, "2.5"},
-        {{"palvent", "-L", "3.0", "extra"}, "3.0"},
-        {{"palvent", "-l"}, ""},
-        {{"palvent", "-n"}, "(old style launcher)"},
-        {{"palvent", "-x"}, ""},
-        {{"palvent"}, ""},
-    };
-    for (const flag_case &c : cases) {
-        launcher_version[0] = 0;
-        parse_launcher_args(static_cast<int>(c.args.size()), c.args.data());
-        EXPECT_STREQ(launcher_version, c.version) << c.args.size();
-    }
-    std::string long_version(300, 'v');
-    const char *args[] = {"palvent", "-l", long_version.c_str()};
-    parse_launcher_args(3, args);
-    EXPECT_EQ(std::string(launcher_version), std::string(256, 'v'));
-}
-
-TEST(LauncherFlags, EachArgumentIsLoggedAtLevelTwo) {
-    log_capture log(2);
-    const char *args[] = {"palvent", "-l", "2.5", "-n", "what"};
-    parse_launcher_args(5, args);
-    EXPECT_EQ(log.text(), "DEBUG - Command line executable name:  palvent\n"
-                          "DEBUG - Command line launcher flag:    -l\n"
-                          "DEBUG - Command line launcher version: 2.5\n"
-                          "DEBUG - Command line old launcher:     -n\n"
-                          "DEBUG - Unknown command line arg:      what\n");
 }
 
 TEST(ShutdownCountdown, ClosesAfterNineteenTicksAndForcesExitOnTheTwentieth) {

@@ -1,7 +1,6 @@
 // Network test helpers.
 #include "net_test_support.h"
 
-#include "net/net_clock.h"
 #include "net/ssl_context.h"
 #include "net/vesk_server_socket.h"
 
@@ -22,15 +21,6 @@
 #include <unistd.h>
 
 extern char **environ;
-
-int64_t manual_net_clock::now = 1000000;
-
-manual_net_clock::manual_net_clock() {
-    now = 1000000;
-    net_set_clock([] { return now; });
-}
-
-manual_net_clock::~manual_net_clock() { net_set_clock(nullptr); }
 
 void tick_world() {
     read_sockets();

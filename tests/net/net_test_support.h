@@ -1,9 +1,10 @@
-// Helpers of the network tests: a stepping clock, a world tick, a recording
+// Helpers of the network tests (time moves through tests/core/manual_clock.h): a world tick, a recording
 // stream socket, an in-process TLS server and an openssl s_server process on
 // 127.0.0.1.
 #pragma once
 
 #include "net/peer_trust.h"
+#include "tests/core/manual_clock.h"
 #include "net/vesk_listen_socket.h"
 #include "net/vesk_server_socket_writeable.h"
 
@@ -12,13 +13,6 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
-
-// A clock the test moves by hand, in seconds; installed while it lives.
-struct manual_net_clock {
-    manual_net_clock();
-    ~manual_net_clock();
-    static int64_t now;
-};
 
 // One main loop tick of the socket world (read, process, pulse, write).
 void tick_world();

@@ -19,23 +19,23 @@ TEST_F(WorldTest, EmptyWorldPassesDoNothing) {
 }
 
 TEST_F(WorldTest, DueCloseTimeIsReapedInThatTicksReadPass) {
-    manual_net_clock clock;
+    manual_clock clock;
     recording_socket *s = new recording_socket(0, 0);
     EXPECT_TRUE(socket_world_contains(s));
-    s->close_time = manual_net_clock::now;
+    s->close_time = clock.seconds();
     read_sockets();
     EXPECT_FALSE(socket_world_contains(s));
 }
 
 TEST_F(WorldTest, ClosingSocketIsStillWrittenButNoLongerRead) {
-    manual_net_clock clock;
+    manual_clock clock;
     test_server server(nullptr);
     recording_socket *client = connect_client(server.port(), 0);
     ASSERT_EQ(client->connected_count, 1);
     ASSERT_TRUE(tick_until([&] { return server.last() != nullptr; }));
     recording_socket *peer = server.last();
 
-    client->close_time = manual_net_clock::now + 1;
+    client->close_time = clock.seconds() + 1;
     client->queue("flushed while closing");
     peer->queue("never read");
     ASSERT_TRUE(tick_until([&] { return peer->received.size() == 21; }));
@@ -57,10 +57,10 @@ TEST_F(WorldTest, DestructionByAnyoneButTheWorldIsReported) {
 
 TEST_F(WorldTest, ReferencedSocketWaitsOnTheDestructChain) {
     log_capture log;
-    manual_net_clock clock;
+    manual_clock clock;
     recording_socket *s = new recording_socket(0, 0);
     s->reference_count = 1;
-    s->close_time = manual_net_clock::now;
+    s->close_time = clock.seconds();
     tick_world();
     EXPECT_FALSE(socket_world_contains(s));
     EXPECT_EQ(socket_world().destruct_head, s);
@@ -96,7 +96,7 @@ TEST_F(WorldTest, ManySocketsArePolledBeyondSixtyFour) {
 }
 
 TEST_F(WorldTest, ErrorConditionInTheWritePollIsAWriteSelectException) {
-    manual_net_clock clock;
+    manual_clock clock;
     test_server server(nullptr);
     recording_socket *client = connect_client(server.port(), 0);
     ASSERT_EQ(client->connected_count, 1);
@@ -117,7 +117,7 @@ TEST_F(WorldTest, ErrorConditionInTheWritePollIsAWriteSelectException) {
 }
 
 TEST_F(WorldTest, DelayedCloseWithUnwritableOutputEndsTenSecondsLater) {
-    manual_net_clock clock;
+    manual_clock clock;
     test_server server(nullptr);
     recording_socket *client = connect_client(server.port(), 0);
     ASSERT_EQ(client->connected_count, 1);
@@ -126,10 +126,10 @@ TEST_F(WorldTest, DelayedCloseWithUnwritableOutputEndsTenSecondsLater) {
     client->queue(pattern_bytes(16 << 20, 23));
     client->close_delayed("quit");
     ASSERT_TRUE(tick_until([&] { return client->requeued != nullptr; }));
-    manual_net_clock::now += 9;
+    clock.advance_seconds(9);
     tick_world();
     EXPECT_TRUE(socket_world_contains(client));
-    manual_net_clock::now += 1;
+    clock.advance_seconds(1);
     tick_world();
     EXPECT_FALSE(socket_world_contains(client));
 }

@@ -82,15 +82,15 @@ TEST_F(NetTest, ConnectionRefusedIsTheConnectFailureReason) {
 }
 
 TEST_F(NetTest, PendingConnectTimesOutAfterTenSeconds) {
-    manual_net_clock clock;
+    manual_clock clock;
     recording_socket *client = new recording_socket(0, 1);
     // A literal address that routes nowhere is not allowed here; a pending
     // connect is made by hand instead.
     client->state = SOCKET_STATE_TCP_CONNECTING;
-    client->connect_deadline = manual_net_clock::now + 10;
+    client->connect_deadline = clock.seconds() + 10;
     ASSERT_EQ(client->descriptor.create(), 1);
     make_ipv4_address("127.0.0.1", free_loopback_port(), &client->peer_address);
-    manual_net_clock::now += 10;
+    clock.advance_seconds(10);
     process_sockets();
     ASSERT_EQ(client->connect_failures.size(), 1u);
     EXPECT_EQ(client->connect_failures[0], "connection start timed out");
@@ -197,11 +197,11 @@ TEST_F(NetTest, RecursiveCloseFromInsideACloseReactionIsDropped) {
             transport_failed("from inside");
         }
     };
-    manual_net_clock clock;
+    manual_clock clock;
     closing_socket *s = new closing_socket;
     s->close_delayed("outer");
     EXPECT_TRUE(s->transport_failures.empty());
-    EXPECT_EQ(s->close_time, manual_net_clock::now + 10);
+    EXPECT_EQ(s->close_time, clock.seconds() + 10);
 }
 
 TEST_F(NetTest, DecryptedBytesWaitingInTlsAreReadWithoutSocketReadiness) {

@@ -7,14 +7,12 @@
 #include "rpc/proto/vesk_client_rpc.pb.h"
 #include "rpc/vesk_rpc_channel_interface.h"
 #include "rpc_test_support.h"
+#include "tests/core/manual_clock.h"
 
 namespace {
 
 using vesk_client_rpc::text_block;
 using vesk_server_rpc::keepalive_info;
-
-int64_t fake_now = 1000000;
-int64_t fake_clock() { return fake_now; }
 
 // Moves every outgoing block of one interface into the other.
 int deliver(vesk_rpc_channel_interface &from, vesk_rpc_channel_interface &to) {
@@ -221,12 +219,12 @@ int pulses_until_ping(vesk_rpc_channel_interface &a) {
 
 TEST(ChannelInterface, KeepaliveSpacingAndLatencyAverages) {
     vesk_rpc_channel_interface a, b;
-    a.set_clock(fake_clock);
+    manual_clock clock;
     ka_log log;
     a.set_keepalive_callback(on_keepalive, &log);
     b.my_latency = 25; // what the peer reports back
     EXPECT_EQ(30, pulses_until_ping(a));
-    fake_now += 80;
+    clock.advance_ms(80);
     deliver(a, b);
     deliver(b, a);
     ASSERT_EQ(1u, log.calls.size());
@@ -236,7 +234,7 @@ TEST(ChannelInterface, KeepaliveSpacingAndLatencyAverages) {
     EXPECT_GE(spacing, 27);
     EXPECT_LE(spacing, 33);
     b.my_latency = 45;
-    fake_now += 40;
+    clock.advance_ms(40);
     deliver(a, b);
     deliver(b, a);
     ASSERT_EQ(2u, log.calls.size());
@@ -245,7 +243,7 @@ TEST(ChannelInterface, KeepaliveSpacingAndLatencyAverages) {
 
 TEST(ChannelInterface, PingInSameMillisecondIsBogus) {
     vesk_rpc_channel_interface a, b;
-    a.set_clock(fake_clock);
+    manual_clock clock;
     ka_log log;
     a.set_keepalive_callback(on_keepalive, &log);
     pulses_until_ping(a);

@@ -30,7 +30,7 @@ TEST(Keytool, RootIssueVerify) {
     ASSERT_EQ(1, vrk::load_private_key(srv, (dir + "/srv.key").c_str()));
     ASSERT_EQ(1, vrk::load_public_key(srv_pub, (dir + "/srv.pub").c_str()));
     EXPECT_EQ("srv", srv.name);
-    EXPECT_EQ(1, vrk::vpks(srv, root));
+    EXPECT_EQ(1, vrk::verify_signed_by(srv, root));
     EXPECT_EQ(1, vrk::same_public_key(srv, srv_pub));
 
     // The root's signature is an ordinary PKCS#1 v1.5 SHA-256 signature.
@@ -64,12 +64,12 @@ TEST(Keytool, RefusesBadArguments) {
 
 TEST(Vrk, TamperedNameBreaksRootSignature) {
     std::string pub;
-    ASSERT_EQ(1, vrk::epkt(test_server_key(), pub));
+    ASSERT_EQ(1, vrk::export_public_key_text(test_server_key(), pub));
     vrk::key k;
-    ASSERT_EQ(1, vrk::ipkt(k, pub.c_str()));
-    ASSERT_EQ(1, vrk::vpks(k, test_root_key()));
+    ASSERT_EQ(1, vrk::import_public_key_text(k, pub.c_str()));
+    ASSERT_EQ(1, vrk::verify_signed_by(k, test_root_key()));
     k.name = "palvent test serveR";
-    EXPECT_EQ(0, vrk::vpks(k, test_root_key()));
+    EXPECT_EQ(0, vrk::verify_signed_by(k, test_root_key()));
 }
 
 } // namespace

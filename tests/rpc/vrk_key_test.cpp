@@ -34,8 +34,8 @@ TEST_F(VrkOpenssl, KeyTextsFromOpensslLoad) {
     vrk::key priv, pub;
     std::string priv_text = "0:made by openssl:oss_1:" + b64_file("priv.der") + ":signer 0 AAAA::extra:";
     std::string pub_text = "0:made by openssl:oss_1:" + b64_file("pub.der") + ":";
-    ASSERT_EQ(1, vrk::ivkt(priv, priv_text.c_str()));
-    ASSERT_EQ(1, vrk::ipkt(pub, pub_text.c_str()));
+    ASSERT_EQ(1, vrk::import_private_key_text(priv, priv_text.c_str()));
+    ASSERT_EQ(1, vrk::import_public_key_text(pub, pub_text.c_str()));
     EXPECT_EQ("made by openssl", priv.name);
     EXPECT_EQ("oss_1", priv.key_id);
     EXPECT_EQ(std::vector<std::string>{"signer 0 AAAA"}, priv.signatures);
@@ -44,17 +44,17 @@ TEST_F(VrkOpenssl, KeyTextsFromOpensslLoad) {
     EXPECT_FALSE(pub.has_private);
     EXPECT_EQ(1, vrk::same_public_key(priv, pub));
     std::string written;
-    ASSERT_EQ(1, vrk::epkt(pub, written));
+    ASSERT_EQ(1, vrk::export_public_key_text(pub, written));
     EXPECT_EQ(pub_text, written);
 }
 
 TEST_F(VrkOpenssl, SignatureVerifiesWithOpensslAndBack) {
     vrk::key priv, pub;
-    ASSERT_EQ(1, vrk::ivkt(priv, ("0:n:i:" + b64_file("priv.der") + ":").c_str()));
-    ASSERT_EQ(1, vrk::ipkt(pub, ("0:n:i:" + b64_file("pub.der") + ":").c_str()));
+    ASSERT_EQ(1, vrk::import_private_key_text(priv, ("0:n:i:" + b64_file("priv.der") + ":").c_str()));
+    ASSERT_EQ(1, vrk::import_public_key_text(pub, ("0:n:i:" + b64_file("pub.der") + ":").c_str()));
     const char *text = "0123456789abcdef";
     std::string sig;
-    ASSERT_EQ(1, vrk::ss(priv, text, sig));
+    ASSERT_EQ(1, vrk::sign_text(priv, text, sig));
     std::vector<unsigned char> raw;
     ASSERT_EQ(1, vesk_base64_decode_strict(sig, raw));
     write_file(dir + "/data.txt", text);
@@ -68,44 +68,44 @@ TEST_F(VrkOpenssl, SignatureVerifiesWithOpensslAndBack) {
     ASSERT_EQ(0, run_command("openssl dgst -sha256 -sign " + dir + "/k.pem -out " + dir + "/osig.bin " + dir + "/data.txt"));
     std::string osig = read_file(dir + "/osig.bin");
     std::string osig_b64 = vesk_base64_encode(reinterpret_cast<const unsigned char *>(osig.data()), osig.size());
-    EXPECT_EQ(1, vrk::vss(pub, text, osig_b64.c_str()));
-    EXPECT_EQ(0, vrk::vss(pub, "0123456789abcdeg", osig_b64.c_str()));
-    EXPECT_EQ(0, vrk::vss(pub, text, (osig_b64 + "AAAA").c_str())); // longer than the modulus
+    EXPECT_EQ(1, vrk::verify_text_signature(pub, text, osig_b64.c_str()));
+    EXPECT_EQ(0, vrk::verify_text_signature(pub, "0123456789abcdeg", osig_b64.c_str()));
+    EXPECT_EQ(0, vrk::verify_text_signature(pub, text, (osig_b64 + "AAAA").c_str())); // longer than the modulus
 }
 
 TEST(Vrk, TestKeysCarryRootSignature) {
-    EXPECT_EQ(1, vrk::vpks(test_client_key(), test_root_key()));
-    EXPECT_EQ(1, vrk::vpks(test_server_key(), test_root_key()));
+    EXPECT_EQ(1, vrk::verify_signed_by(test_client_key(), test_root_key()));
+    EXPECT_EQ(1, vrk::verify_signed_by(test_server_key(), test_root_key()));
     vrk::key foreign_root;
     ASSERT_EQ(1, vrk::generate(foreign_root, 1024, "other", test_root_key().key_id.c_str()));
-    EXPECT_EQ(0, vrk::vpks(test_server_key(), foreign_root)); // same id, other key
+    EXPECT_EQ(0, vrk::verify_signed_by(test_server_key(), foreign_root)); // same id, other key
 }
 
 TEST(Vrk, RootCheckFaults) {
     vrk::key subject, root;
     ASSERT_EQ(1, vrk::generate(root, 1024, "r", "root_id"));
     ASSERT_EQ(1, vrk::generate(subject, 1024, "s", "s_id"));
-    EXPECT_EQ(0, vrk::vpks(subject, root)); // no entries
+    EXPECT_EQ(0, vrk::verify_signed_by(subject, root)); // no entries
     ASSERT_EQ(1, vrk::add_signature(subject, root));
-    EXPECT_EQ(1, vrk::vpks(subject, root));
+    EXPECT_EQ(1, vrk::verify_signed_by(subject, root));
     std::string good = subject.signatures[0];
     std::string sig = good.substr(good.rfind(' ') + 1);
     const std::vector<std::string> bad_entries = {
         "root_id 1 " + sig, "root_id x " + sig, "root_id 0", "root_id", "other_id 0 " + sig, "root_id 0 AAAA"};
     for (const std::string &entry : bad_entries) {
         subject.signatures = {entry};
-        EXPECT_EQ(0, vrk::vpks(subject, root)) << entry;
+        EXPECT_EQ(0, vrk::verify_signed_by(subject, root)) << entry;
     }
     // Only the first entry by the root counts.
     subject.signatures = {"root_id 0 AAAA", good};
-    EXPECT_EQ(0, vrk::vpks(subject, root));
+    EXPECT_EQ(0, vrk::verify_signed_by(subject, root));
     subject.signatures = {"other 0 AAAA", good};
-    EXPECT_EQ(1, vrk::vpks(subject, root));
+    EXPECT_EQ(1, vrk::verify_signed_by(subject, root));
 }
 
 TEST(Vrk, MalformedKeyTextsAreRefused) {
     std::string pub;
-    ASSERT_EQ(1, vrk::epkt(test_server_key(), pub));
+    ASSERT_EQ(1, vrk::export_public_key_text(test_server_key(), pub));
     const std::vector<std::string> texts = {
         "", "x:n:i:AAAA:", "1:n:i:AAAA:", "0", "0:name", "0:name:id", "0:name:id::", "0:name:id:!!!!:",
         "0:name:id:AAAA:", // decodes, but is no key
@@ -113,25 +113,25 @@ TEST(Vrk, MalformedKeyTextsAreRefused) {
     };
     for (const std::string &t : texts) {
         vrk::key k;
-        EXPECT_EQ(0, vrk::ipkt(k, t.c_str())) << t;
+        EXPECT_EQ(0, vrk::import_public_key_text(k, t.c_str())) << t;
         EXPECT_FALSE(k.loaded) << t;
     }
     vrk::key k;
-    EXPECT_EQ(0, vrk::ipkt(k, nullptr));
+    EXPECT_EQ(0, vrk::import_public_key_text(k, nullptr));
     // A private key text is not a public key text, and the reverse.
     std::string priv;
-    ASSERT_EQ(1, vrk::evkt(test_client_key(), priv));
+    ASSERT_EQ(1, vrk::export_private_key_text(test_client_key(), priv));
     vrk::key a, b;
-    EXPECT_EQ(0, vrk::ipkt(a, priv.c_str()));
-    EXPECT_EQ(0, vrk::ivkt(b, pub.c_str()));
+    EXPECT_EQ(0, vrk::import_public_key_text(a, priv.c_str()));
+    EXPECT_EQ(0, vrk::import_private_key_text(b, pub.c_str()));
 }
 
 TEST(Vrk, LoadedKeyRefusesSecondImport) {
     vrk::key k;
     std::string pub;
-    ASSERT_EQ(1, vrk::epkt(test_server_key(), pub));
-    ASSERT_EQ(1, vrk::ipkt(k, pub.c_str()));
-    EXPECT_EQ(0, vrk::ipkt(k, pub.c_str()));
+    ASSERT_EQ(1, vrk::export_public_key_text(test_server_key(), pub));
+    ASSERT_EQ(1, vrk::import_public_key_text(k, pub.c_str()));
+    EXPECT_EQ(0, vrk::import_public_key_text(k, pub.c_str()));
 }
 
 TEST(Vrk, BuiltinMaterialIsTheTestKeys) {
@@ -140,17 +140,17 @@ TEST(Vrk, BuiltinMaterialIsTheTestKeys) {
     ASSERT_EQ(1, vrk::load_private_key(client, ""));
     EXPECT_EQ(1, vrk::same_public_key(root, test_root_key()));
     EXPECT_EQ(1, vrk::same_public_key(client, test_client_key()));
-    EXPECT_EQ(1, vrk::vpks(client, root));
+    EXPECT_EQ(1, vrk::verify_signed_by(client, root));
     vrk::key missing;
     EXPECT_EQ(0, vrk::load_public_key(missing, "/nonexistent/root.pub"));
 }
 
 TEST(Vrk, PrivateTextRoundTrips) {
     std::string text, again;
-    ASSERT_EQ(1, vrk::evkt(test_client_key(), text));
+    ASSERT_EQ(1, vrk::export_private_key_text(test_client_key(), text));
     vrk::key k;
-    ASSERT_EQ(1, vrk::ivkt(k, text.c_str()));
-    ASSERT_EQ(1, vrk::evkt(k, again));
+    ASSERT_EQ(1, vrk::import_private_key_text(k, text.c_str()));
+    ASSERT_EQ(1, vrk::export_private_key_text(k, again));
     EXPECT_EQ(text, again);
 }
 

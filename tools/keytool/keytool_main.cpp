@@ -59,7 +59,7 @@ bool write_text(const std::string &path, const std::string &text, bool secret) {
 
 bool save_pair(const vrk::key &k, const char *prefix) {
     std::string priv, pub;
-    if (!vrk::evkt(k, priv) || !vrk::epkt(k, pub))
+    if (!vrk::export_private_key_text(k, priv) || !vrk::export_public_key_text(k, pub))
         return false;
     std::string base(prefix);
     return write_text(base + ".key", priv, true) && write_text(base + ".pub", pub, false);
@@ -102,11 +102,12 @@ int cmd_verify(const options &o) {
         std::fprintf(stderr, "palvent-keytool: cannot load root public key '%s'\n", o.root);
         return 1;
     }
-    if (!vrk::read_key_file(o.file, text) || !(vrk::ipkt(k, text.c_str()) || (k.clear(), vrk::ivkt(k, text.c_str())))) {
+    if (!vrk::read_key_file(o.file, text) ||
+        !(vrk::import_public_key_text(k, text.c_str()) || (k.clear(), vrk::import_private_key_text(k, text.c_str())))) {
         std::fprintf(stderr, "palvent-keytool: cannot load key '%s'\n", o.file);
         return 1;
     }
-    bool ok = vrk::vpks(k, root);
+    bool ok = vrk::verify_signed_by(k, root);
     std::printf("%s: %s\n", o.file, ok ? "signed by root" : "NOT signed by root");
     return ok ? 0 : 1;
 }
@@ -114,7 +115,7 @@ int cmd_verify(const options &o) {
 int cmd_public(const options &o) {
     vrk::key k;
     std::string pub;
-    if (!o.file || !load_private(k, o.file) || !vrk::epkt(k, pub))
+    if (!o.file || !load_private(k, o.file) || !vrk::export_public_key_text(k, pub))
         return usage();
     std::printf("%s\n", pub.c_str());
     return 0;

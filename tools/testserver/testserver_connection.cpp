@@ -20,7 +20,7 @@ class testserver_channel : public vesk_rpc_channel_authenticated {
             m.set_server_nonce(m.server_nonce().substr(0, 15));
         if (m.auth_message_type() == 2 && faults.bad_hash) {
             std::string wrong;
-            vrk::ss(*own, "not the client's nonce", wrong);
+            vrk::sign_text(*own, "not the client's nonce", wrong);
             m.set_server_hash(wrong);
         }
         if (m.auth_message_type() == 4 && faults.reject)

@@ -122,7 +122,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "palvent-testserver: cannot load server key '%s'\n", o.server_key.c_str());
         return 1;
     }
-    if (!vrk::vpks(server, root))
+    if (!vrk::verify_signed_by(server, root))
         std::fprintf(stderr, "palvent-testserver: warning: the server key is not signed by the root key\n");
     if (script.handshake.foreign_root && !make_foreign_key(foreign))
         return 1;

@@ -12,13 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string text(reinterpret_cast<const char *>(data), size);
     text = text.c_str(); // key texts end at the first zero
     vrk::key pub;
-    if (vrk::ipkt(pub, text.c_str())) {
+    if (vrk::import_public_key_text(pub, text.c_str())) {
         std::string again;
         vrk::key back;
-        if (!vrk::epkt(pub, again) || !vrk::ipkt(back, again.c_str()) || !vrk::same_public_key(pub, back))
+        if (!vrk::export_public_key_text(pub, again) || !vrk::import_public_key_text(back, again.c_str()) ||
+            !vrk::same_public_key(pub, back))
             __builtin_trap();
     }
     vrk::key priv;
-    vrk::ivkt(priv, text.c_str());
+    vrk::import_private_key_text(priv, text.c_str());
     return 0;
 }
