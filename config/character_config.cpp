@@ -2,9 +2,9 @@
 #include "config/character_config.h"
 
 #include "core/log.h"
-#include "core/xml_reader.h"
+#include "config/xml_reader.h"
 #include "core/word_utils.h"
-#include "core/xml_writer.h"
+#include "config/xml_writer.h"
 
 #include <cstdio>
 

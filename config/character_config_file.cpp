@@ -3,12 +3,12 @@
 
 #include "config/character_config.h"
 #include "config/config_file_name.h"
-#include "core/config_directory.h"
+#include "config/config_directory.h"
 #include "core/log.h"
-#include "core/xml_reader.h"
-#include "core/xml_safe_save.h"
+#include "config/xml_reader.h"
+#include "config/xml_safe_save.h"
 #include "core/word_utils.h"
-#include "core/xml_writer.h"
+#include "config/xml_writer.h"
 
 #include <cstdio>
 #include <string>
@@ -59,7 +59,8 @@ int load_character_config_file(const char *name, character_config &config) {
     std::string path;
     if (!config_file_path(name, path)) {
         if (log_level > 0)
-            log_printf("Error in fixme_temporary_extract_function(), no file name for config '%s'.\n", name ? name : "");
+            log_printf("Error in fixme_temporary_extract_function(), no file name for config '%s'.\n",
+                       name ? name : "");
         return 0;
     }
     FILE *file = std::fopen(path.c_str(), "rbe");

@@ -1,7 +1,7 @@
 // Character name to configuration file name.
 #include "config/config_file_name.h"
 
-#include "core/config_directory.h"
+#include "config/config_directory.h"
 
 #include <cstring>
 

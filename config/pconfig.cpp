@@ -4,7 +4,7 @@
 #include "config/character_config_file.h"
 #include "config/menu_settings.h"
 #include "core/log.h"
-#include "core/system_config.h"
+#include "config/system_config.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ void PConfig::set_check_marks() {
             break;
         case menu_setting_kind::system_switch:
             hooks->check_menu_item(item.id, item.which == system_switch::music ? system->system_music_enable()
-                                                                                : system->system_audio_enable());
+                                                                               : system->system_audio_enable());
             break;
         case menu_setting_kind::radio:
             if (radio_menu_for(item.key, c.get(item.key), true) == item.id)

@@ -1,7 +1,7 @@
 // Exit and disconnect decisions.
 #include "session/exit_decision.h"
 
-#include "session/login_state.h"
+#include "session/tagged/login_state.h"
 
 exit_outcome decide_exit(exit_request request, bool connected, int login_state) {
     switch (request) {

@@ -6,7 +6,7 @@
 
 #include "session/client_command_table.h"
 #include "session/connection_manager.h"
-#include "session/login_state.h"
+#include "session/tagged/login_state.h"
 #include "core/shutdown_countdown.h"
 #include "session/exit_decision.h"
 #include "session/menu_dispatch.h"
@@ -29,8 +29,8 @@ class main_window_logic : public connection_events {
     static const int url_capacity = 1023;
     static const int save_interval_ms = 300000;
 
-    main_window_logic(const session_ports &ports, const session_identity &identity,
-                      rpc_link_factory *factory, host_resolver *resolver);
+    main_window_logic(const session_ports &ports, const session_identity &identity, rpc_link_factory *factory,
+                      host_resolver *resolver);
 
     // Printing helpers.
     void print(const char *text);
@@ -58,8 +58,7 @@ class main_window_logic : public connection_events {
     bool is_connected() { return manager.is_connected(); }
 
     // Commands.
-    void process_command_line(const char *line, bool echo,
-                              command_origin origin = command_origin::typed);
+    void process_command_line(const char *line, bool echo, command_origin origin = command_origin::typed);
     void config_cmd_process(const char *text);
     void show_keyboard_help();
     void show_version();

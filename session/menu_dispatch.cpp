@@ -3,7 +3,7 @@
 
 #include "config/menu_settings.h"
 #include "core/log.h"
-#include "session/login_state.h"
+#include "session/tagged/login_state.h"
 #include "session/main_window_logic.h"
 
 namespace {

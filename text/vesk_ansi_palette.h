@@ -1,7 +1,7 @@
 // The four ANSI colour palettes and the process-wide choice among them.
 #pragma once
 
-#include "panels/vesk_rgb.h"
+#include "draw/vesk_rgb.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // with "//colorflash <start> <end> <ticks> [<colour> <ticks>] ...".
 #pragma once
 
-#include "panels/vesk_rgb.h"
+#include "draw/vesk_rgb.h"
 
 #include <list>
 #include <vector>

@@ -4,8 +4,8 @@
 // window forwards its events here; tests drive it directly.
 #pragma once
 
-#include "panels/vesk_bitmap.h"
-#include "panels/vesk_glyph_set.h"
+#include "draw/vesk_bitmap.h"
+#include "draw/vesk_glyph_set.h"
 #include "text/vesk_colour_flash.h"
 #include "text/vesk_line_store.h"
 #include "text/vesk_textctrl_host.h"

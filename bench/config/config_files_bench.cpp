@@ -2,10 +2,10 @@
 // fsync, rename included), and how fast the XML reader walks one in memory.
 #include "config/character_config.h"
 #include "config/character_config_file.h"
-#include "core/config_directory.h"
+#include "config/config_directory.h"
 #include "core/log.h"
 #include "core/vesk_time.h"
-#include "core/xml_reader.h"
+#include "config/xml_reader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -21,8 +21,8 @@
 #include "net/ssl_context.h"
 #include "net/vesk_server_socket.h"
 #include "rpc/vesk_server_rpc_socket.h"
-#include "session/receive_dispatch_handlers.h"
-#include "session/tagged_ansi_display.h"
+#include "session/tagged/receive_dispatch_handlers.h"
+#include "session/tagged/tagged_ansi_display.h"
 #include "tests/rpc/rpc_test_support.h"
 #include "tests/rpc/testserver_process.h"
 #include "text/vesk_ansi_interpreter.h"
@@ -108,7 +108,8 @@ int main() {
     context.reports = &reports;
     set_receive_connect_context(&context);
 
-    auto *socket = new vesk_server_rpc_socket(0, &test_client_key(), &test_root_key(), 1, rpc_channel_connected_callback);
+    auto *socket = new vesk_server_rpc_socket(0, &test_client_key(), &test_root_key(), 1,
+                                              rpc_channel_connected_callback);
     socket->clear_status_reported();
     socket->start_connection("127.0.0.1", server.port);
 

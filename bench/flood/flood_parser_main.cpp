@@ -11,8 +11,8 @@
 #include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_text.h"
 #include "bench/flood/quiet_window.h"
-#include "session/receive_dispatch.h"
-#include "session/tagged_ansi_display.h"
+#include "session/tagged/receive_dispatch.h"
+#include "session/tagged/tagged_ansi_display.h"
 #include "text/vesk_ansi_interpreter.h"
 #include "text/vesk_textctrl_core.h"
 

@@ -2,7 +2,7 @@
 // the text path alone.
 #pragma once
 
-#include "session/tagged_targets.h"
+#include "session/tagged/tagged_targets.h"
 
 class quiet_window : public tagged_window {
   public:

@@ -5,7 +5,7 @@
 
 #include "rpc/vesk_server_rpc_socket.h"
 #include "session/connection_manager.h"
-#include "session/receive_dispatch_handlers.h"
+#include "session/tagged/receive_dispatch_handlers.h"
 
 class rpc_socket : public vesk_server_rpc_socket, public rpc_link, public receive_connect_reports {
   public:

@@ -1,8 +1,8 @@
 // The RPC socket factory with the key files of the system configuration.
 #include "session/rpc_link/session_links.h"
 
-#include "core/system_config.h"
-#include "session/receive_dispatch_handlers.h"
+#include "config/system_config.h"
+#include "session/tagged/receive_dispatch_handlers.h"
 #include "session/rpc_link/rpc_socket.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "session/wx/session_boot.h"
 
 #include "config/pconfig.h"
-#include "core/config_directory.h"
+#include "config/config_directory.h"
 #include "core/http_fork.h"
-#include "core/system_config.h"
+#include "config/system_config.h"
 #include "session/dns_host_resolver.h"
 #include "session/pconfig_settings.h"
 #include "session/rpc_link/session_links.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "session/session_ports.h"
-#include "session/tagged_targets.h"
+#include "session/tagged/tagged_targets.h"
 #include "text/wx/vesk_ansi_display.h"
 
 #include <string>

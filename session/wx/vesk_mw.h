@@ -6,9 +6,9 @@
 #include "config/pconfig_hooks.h"
 #include "session/layout_geometry.h"
 #include "session/main_window_logic.h"
-#include "session/receive_dispatch.h"
-#include "session/receive_dispatch_handlers.h"
-#include "session/tagged_pconfig_window.h"
+#include "session/tagged/receive_dispatch.h"
+#include "session/tagged/receive_dispatch_handlers.h"
+#include "session/tagged/tagged_pconfig_window.h"
 #include "session/wx/vesk_mw_dialogs.h"
 #include "text/command_line_host.h"
 

@@ -2,7 +2,7 @@
 // character configuration applies, and the font menu items.
 #include "session/wx/vesk_mw.h"
 
-#include "panels/wx/vesk_font.h"
+#include "draw/wx/vesk_font.h"
 #include "session/wx/session_main_display.h"
 #include "text/wx/command_line_input.h"
 #include "text/vesk_ansi_palette.h"

@@ -2,7 +2,7 @@
 #include "session/wx/vesk_mw.h"
 
 #include "core/log.h"
-#include "panels/builtin_images.h"
+#include "draw/builtin_images.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
 
@@ -14,7 +14,8 @@ void vesk_mw::notify_of_resize(wxSizeEvent &event) {
     event.Skip();
     if (!session || !session->is_constructed()) {
         if (log_level > 1)
-            log_printf("vesk_mw::notify_of_resize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+            log_printf(
+                "vesk_mw::notify_of_resize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
         return;
     }
     wxSize size = GetClientSize();

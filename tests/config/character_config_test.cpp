@@ -2,7 +2,7 @@
 
 #include "config/character_config_file.h"
 #include "config_test_support.h"
-#include "core/xml_writer.h"
+#include "config/xml_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -99,11 +99,12 @@ TEST_F(CharacterConfig, ReindentedAndCrlfFilesLoadTheSameValues) {
 }
 
 TEST_F(CharacterConfig, RangesAreEnforcedAfterLoading) {
-    character_config c = load_body("  <font_size>0</font_size>\n  <automap_size>500</automap_size>\n"
-                                   "  <group_status_display>5</group_status_display>\n"
-                                   "  <current_layout>7</current_layout>\n  <keypad_walking>2</keypad_walking>\n"
-                                   "  <status_bar>3</status_bar>\n  <theme_bg_setting>-4</theme_bg_setting>\n"
-                                   "  <input_height>2</input_height>\n  <button_font_lsize>400</button_font_lsize>\n");
+    character_config c = load_body(
+        "  <font_size>0</font_size>\n  <automap_size>500</automap_size>\n"
+        "  <group_status_display>5</group_status_display>\n"
+        "  <current_layout>7</current_layout>\n  <keypad_walking>2</keypad_walking>\n"
+        "  <status_bar>3</status_bar>\n  <theme_bg_setting>-4</theme_bg_setting>\n"
+        "  <input_height>2</input_height>\n  <button_font_lsize>400</button_font_lsize>\n");
     EXPECT_EQ(c.get(ck_font_size), 10);
     EXPECT_EQ(c.get(ck_automap_size), 9);
     EXPECT_EQ(c.get(ck_group_status_display), 0);
@@ -194,7 +195,8 @@ TEST_F(CharacterConfig, CopyTakesEverythingButTheName) {
 
 // Whatever the server calls a character, its file stays in "char_configs".
 TEST_F(CharacterConfig, HostileNamesStayInsideCharConfigs) {
-    const char *names[] = {"..", ".", "../escape", "../../escape", "/tmp/escape", "a/b", "..\\x", "-rf", "~", "$HOME"};
+    const char *names[] = {"..",    ".",   "../escape", "../../escape", "/tmp/escape", "a/b",
+                           "..\\x", "-rf", "~",         "$HOME"};
     for (const char *name : names) {
         character_config c = blank();
         c.set_name(name);

@@ -1,4 +1,4 @@
-#include "core/config_directory.h"
+#include "config/config_directory.h"
 
 #include "config_test_support.h"
 #include "core/string_buffer.h"

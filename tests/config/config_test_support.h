@@ -2,7 +2,7 @@
 // configuration directory for one test, file helpers and the xmllint oracle.
 #pragma once
 
-#include "core/config_directory.h"
+#include "config/config_directory.h"
 
 #include <gtest/gtest.h>
 

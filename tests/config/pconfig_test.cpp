@@ -3,7 +3,7 @@
 #include "config/character_config_file.h"
 #include "config/menu_ids.h"
 #include "config_test_support.h"
-#include "core/system_config.h"
+#include "config/system_config.h"
 
 #include <gtest/gtest.h>
 #include <map>

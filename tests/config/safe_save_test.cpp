@@ -1,4 +1,4 @@
-#include "core/xml_safe_save.h"
+#include "config/xml_safe_save.h"
 
 #include "config_test_support.h"
 

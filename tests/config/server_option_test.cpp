@@ -1,4 +1,4 @@
-#include "core/system_config.h"
+#include "config/system_config.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/system_config.h"
+#include "config/system_config.h"
 
 #include "config_test_support.h"
 
@@ -126,31 +126,33 @@ TEST_F(SystemConfig, LongCurrentConfigIsCut) {
 
 TEST_F(SystemConfig, BadHeaderGivesDefaults) {
     vesk_client_system_config c;
-    EXPECT_EQ(load_text(c, "<?xml version=\"1.0\"?>\n<system_config_list>\n  <system_audio_enable>0</system_audio_enable>\n"
-                           "</system_config_list>\n"),
-              0);
+    EXPECT_EQ(
+        load_text(c, "<?xml version=\"1.0\"?>\n<system_config_list>\n  <system_audio_enable>0</system_audio_enable>\n"
+                     "</system_config_list>\n"),
+        0);
     EXPECT_EQ(c.system_audio_enable(), 1);
 }
 
 // Damaged or foreign content: every readable value still loads.
 TEST_F(SystemConfig, DamagedAndUnknownElementsKeepLoading) {
     vesk_client_system_config c;
-    ASSERT_EQ(load_text(c, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                           "<stranger><x>1</x></stranger>\n"
-                           "<system_config_list>\n"
-                           "  <future_setting><deep>1</deep></future_setting>\n"
-                           "  <system_audio_enable>zero</system_audio_enable>\n"
-                           "  <curr_config>tab\there</curr_config>\n"
-                           "  <server_host>bad host!</server_host>\n"
-                           "  <server_port>70000</server_port>\n"
-                           "  <web_site_host>x.org/?a=1</web_site_host>\n"
-                           "  <system_music_enable>0</system_music_enable>\n"
-                           "  <uuid>abc</uuid>\n"
-                           "  <pinned_server_key_list>\n"
-                           "    <pinned_server_key><host>h</host><port>1</port><sha256>short</sha256></pinned_server_key>\n"
-                           "  </pinned_server_key_list>\n"
-                           "</system_config_list>\n"),
-              1);
+    ASSERT_EQ(
+        load_text(c, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                     "<stranger><x>1</x></stranger>\n"
+                     "<system_config_list>\n"
+                     "  <future_setting><deep>1</deep></future_setting>\n"
+                     "  <system_audio_enable>zero</system_audio_enable>\n"
+                     "  <curr_config>tab\there</curr_config>\n"
+                     "  <server_host>bad host!</server_host>\n"
+                     "  <server_port>70000</server_port>\n"
+                     "  <web_site_host>x.org/?a=1</web_site_host>\n"
+                     "  <system_music_enable>0</system_music_enable>\n"
+                     "  <uuid>abc</uuid>\n"
+                     "  <pinned_server_key_list>\n"
+                     "    <pinned_server_key><host>h</host><port>1</port><sha256>short</sha256></pinned_server_key>\n"
+                     "  </pinned_server_key_list>\n"
+                     "</system_config_list>\n"),
+        1);
     EXPECT_EQ(c.system_audio_enable(), 1);
     EXPECT_STREQ(c.curr_config(), "");
     EXPECT_STREQ(c.server_host(), "localhost");

@@ -1,4 +1,4 @@
-#include "core/xml_reader.h"
+#include "config/xml_reader.h"
 
 #include "config_test_support.h"
 
@@ -12,9 +12,7 @@ namespace {
 class string_reader : public vesk_xml_reader {
   public:
     explicit string_reader(std::string text) : text(std::move(text)) {}
-    int read_byte() override {
-        return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1;
-    }
+    int read_byte() override { return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1; }
     std::string rest() const { return text.substr(at); }
 
   private:
@@ -214,10 +212,17 @@ TEST(XmlReader, RandomInputAlwaysEnds) {
         int n;
         for (int steps = 0; steps < 200 && !r.at_end(); steps++) {
             switch (random() % 4) {
-            case 0: r.read_tag(tag, sizeof tag); break;
-            case 1: r.read_data(value, sizeof value); break;
-            case 2: r.read_data(&n); break;
-            default: r.skip_data();
+            case 0:
+                r.read_tag(tag, sizeof tag);
+                break;
+            case 1:
+                r.read_data(value, sizeof value);
+                break;
+            case 2:
+                r.read_data(&n);
+                break;
+            default:
+                r.skip_data();
             }
         }
     }

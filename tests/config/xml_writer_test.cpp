@@ -1,4 +1,4 @@
-#include "core/xml_writer.h"
+#include "config/xml_writer.h"
 
 #include "config_test_support.h"
 

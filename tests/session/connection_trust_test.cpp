@@ -5,8 +5,8 @@
 #include "../net/net_test_support.h"
 #include "session_fakes.h"
 
-#include "core/config_directory.h"
-#include "core/system_config.h"
+#include "config/config_directory.h"
+#include "config/system_config.h"
 #include "net/peer_trust.h"
 #include "rpc/rpc_keyring.h"
 #include "session/dns_host_resolver.h"
@@ -24,7 +24,8 @@ namespace {
 
 // SHA-256 of the certificate's public key in DER, computed by the openssl tool.
 std::string openssl_fingerprint(const std::string &cert_file) {
-    std::string command = "openssl x509 -in " + cert_file + " -pubkey -noout | openssl pkey -pubin -outform DER | "
+    std::string command = "openssl x509 -in " + cert_file +
+                          " -pubkey -noout | openssl pkey -pubin -outform DER | "
                           "openssl dgst -sha256 -r";
     std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
     std::array<char, 256> line{};

@@ -1,7 +1,7 @@
 // The main window shell on a real display: menus and marks, the first
 // connect, a typed line reaching the connection, and the exit dialogs.
 #include "session/wx/session_main_display.h"
-#include "panels/wx/vesk_font.h"
+#include "draw/wx/vesk_font.h"
 #include "session/wx/vesk_mw.h"
 #include "core/app_timer.h"
 #include "session/menu_ids.h"
@@ -422,7 +422,8 @@ TEST_F(MainWindowTest, UrlClickOpensTheBrowserThroughTheWindow) {
         display->follow_bottom();
         wxYield();
         vesk_textctrl_core &model = display->ansi_window()->model();
-        const wxPoint at = point_on_last_line(model, "http://www.game.test/news", display->window()->GetClientSize().y);
+        const wxPoint at = point_on_last_line(model, "http://www.game.test/news",
+                                              display->window()->GetClientSize().y);
         ASSERT_NE(at.x, -1);
         send_mouse(display->window(), wxEVT_LEFT_DOWN, at);
         send_mouse(display->window(), wxEVT_LEFT_UP, at);

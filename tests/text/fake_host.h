@@ -1,7 +1,7 @@
 // A text control host that records what the model asked for.
 #pragma once
 
-#include "panels/vesk_glyph_set.h"
+#include "draw/vesk_glyph_set.h"
 #include "text/vesk_textctrl_core.h"
 
 #include <map>
@@ -39,7 +39,5 @@ struct control_fixture {
         ctrl.set_client_size(columns * 7, rows * 14);
         ctrl.rebuild_lines();
     }
-    std::string line(int n) const {
-        return std::string(ctrl.store().line_text(n), ctrl.store().line_length(n));
-    }
+    std::string line(int n) const { return std::string(ctrl.store().line_text(n), ctrl.store().line_length(n)); }
 };

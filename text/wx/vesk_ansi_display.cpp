@@ -5,7 +5,7 @@
 #include "text/display_text.h"
 #include "text/vesk_ansi_palette.h"
 
-#include "panels/wx/vesk_font.h"
+#include "draw/wx/vesk_font.h"
 
 #include <cstring>
 #include <ctime>

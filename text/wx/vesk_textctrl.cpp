@@ -3,7 +3,7 @@
 
 #include "core/app_timer.h"
 #include "core/log.h"
-#include "panels/wx/vesk_font.h"
+#include "draw/wx/vesk_font.h"
 #include "text/clipboard_policy.h"
 #include "text/display_text.h"
 

@@ -3,7 +3,7 @@
 // model calls.
 #pragma once
 
-#include "panels/wx/vesk_embedded_window.h"
+#include "draw/wx/vesk_embedded_window.h"
 #include "text/vesk_textctrl_core.h"
 
 #include <wx/scrolbar.h>

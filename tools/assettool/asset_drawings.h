@@ -1,7 +1,7 @@
 // The client's built-in pictures, drawn from primitives (no copied art).
 #pragma once
 
-#include "panels/vesk_bitmap.h"
+#include "draw/vesk_bitmap.h"
 
 #include <memory>
 #include <string>

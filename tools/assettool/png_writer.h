@@ -1,7 +1,7 @@
 // A small PNG encoder for 8-bit RGBA images (zlib for the data stream).
 #pragma once
 
-#include "panels/vesk_bitmap.h"
+#include "draw/vesk_bitmap.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/log.h"
-#include "core/xml_reader.h"
+#include "config/xml_reader.h"
 
 namespace {
 
