@@ -43,18 +43,18 @@ enum config_key {
 };
 
 enum config_check {
-    check_none,     // stored as read
-    check_flag,     // only the lowest bit is kept
-    check_or_reset, // outside low..high becomes fallback
-    check_clamp,    // clamped to low..high
+    check_none,         // stored as read
+    check_flag,         // only the lowest bit is kept
+    check_or_reset,     // outside low..high becomes fallback
+    check_clamp,        // clamped to low..high
     check_not_negative, // below 0 becomes fallback
 };
 
 struct config_key_spec {
     config_key key;
-    const char *element;  // name in the file
-    int default_value;    // font sizes: the display's font decides instead
-    int from_font;        // 1 for the two font sizes
+    const char *element; // name in the file
+    int default_value;   // font sizes: the display's font decides instead
+    int from_font;       // 1 for the two font sizes
     config_check check;
     int low, high, fallback;
 };

@@ -17,8 +17,8 @@ enum class menu_setting_kind { check, radio, system_switch };
 struct menu_setting {
     menu_id id;
     menu_setting_kind kind;
-    config_key key;     // check and radio items
-    int value;          // radio items: the value the item selects
+    config_key key;      // check and radio items
+    int value;           // radio items: the value the item selects
     system_switch which; // system_switch items
 };
 

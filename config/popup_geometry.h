@@ -13,7 +13,7 @@ struct popup_geometry {
     int y = 48;
     int columns = 0; // size in text cells: kept in memory only
     int lines = 0;
-    int width = 0;   // pixels; 0 means no saved size
+    int width = 0; // pixels; 0 means no saved size
     int height = 0;
 
     void set_name(const char *text);

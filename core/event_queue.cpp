@@ -97,8 +97,7 @@ void discard_all_events() {
         }
 }
 
-void notify_defer_to_main_loop(const char *text, int flags, int source,
-                               void (*print)(const char *, int, int)) {
+void notify_defer_to_main_loop(const char *text, int flags, int source, void (*print)(const char *, int, int)) {
     // The allocator reporting here may be out of memory: print at once
     // rather than throw when the event itself cannot be had.
     vesk_text_callback_event *event = new (std::nothrow) vesk_text_callback_event(print, text, flags, source);

@@ -36,5 +36,4 @@ void run_due_events();
 void discard_all_events();
 
 // Prints a report at the next tick; used for the bulk allocator's reports.
-void notify_defer_to_main_loop(const char *text, int flags, int source,
-                               void (*print)(const char *, int, int));
+void notify_defer_to_main_loop(const char *text, int flags, int source, void (*print)(const char *, int, int));

@@ -52,5 +52,4 @@ void notify_build_prefix(string_buffer &prefix, int flags, int source);
 int library_code_notify(const char *text, int flags, int source);
 
 // Formats with printf rules, then reports.
-int library_code_notifyf(int flags, int source, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
+int library_code_notifyf(int flags, int source, const char *format, ...) __attribute__((format(printf, 3, 4)));

@@ -80,11 +80,11 @@ int server_main_startup() {
 }
 
 void server_main_loop_tick() {
-    main_loop_refresh_clock();                  // update server timestamp
-    check_for_stall();                          // main loop get time
-    call(installed_hooks.read_sockets);         // read sockets
-    call(installed_hooks.process_sockets);      // player command parsing
+    main_loop_refresh_clock();             // update server timestamp
+    check_for_stall();                     // main loop get time
+    call(installed_hooks.read_sockets);    // read sockets
+    call(installed_hooks.process_sockets); // player command parsing
     run_second_work();
     run_due_events();
-    call(installed_hooks.write_sockets);        // write sockets
+    call(installed_hooks.write_sockets); // write sockets
 }

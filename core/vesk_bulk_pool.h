@@ -7,8 +7,8 @@
 #include <new>
 
 struct vesk_bulk_pool {
-    void *free_list;        // objects are linked through their first word
-    const char *type_name;  // used in reports
+    void *free_list;       // objects are linked through their first word
+    const char *type_name; // used in reports
     size_t object_size;
     size_t chunk_bytes;
     size_t object_align;

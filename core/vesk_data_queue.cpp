@@ -87,14 +87,16 @@ int vesk_data_queue::read_block(void *dest, int size) {
         private_socket_queue_buffer *b = first;
         if (!b) {
             if (block_count != 0)
-                library_code_notify("Error in vesk_data_queue::read_block(), null top buffer should be empty instead.",
-                                    NOTIFY_SANITY, SOURCE_VESK_SOCKET);
+                library_code_notify(
+                    "Error in vesk_data_queue::read_block(), null top buffer should be empty instead.", NOTIFY_SANITY,
+                    SOURCE_VESK_SOCKET);
             break;
         }
         int ready = b->write_count - b->read_position;
         if (ready == 0 && b->next && b->write_count < block_data)
-            library_code_notify("Warning in vesk_data_queue::read_block(), top buffer empty in list of other buffers.",
-                                NOTIFY_SANITY, SOURCE_VESK_SOCKET);
+            library_code_notify(
+                "Warning in vesk_data_queue::read_block(), top buffer empty in list of other buffers.", NOTIFY_SANITY,
+                SOURCE_VESK_SOCKET);
         int step = size - copied < ready ? size - copied : ready;
         std::memcpy(out + copied, b->data + b->read_position, step);
         b->read_position += step;

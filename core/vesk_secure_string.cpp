@@ -32,7 +32,9 @@ vesk_secure_string::~vesk_secure_string() {
 
 int vesk_secure_string::append(const char *s) { return bounded_append(text, length, capacity, s); }
 
-int vesk_secure_string::append_bytes(const char *s, int n) { return bounded_append_bytes(text, length, capacity, s, n); }
+int vesk_secure_string::append_bytes(const char *s, int n) {
+    return bounded_append_bytes(text, length, capacity, s, n);
+}
 
 int vesk_secure_string::append_char(char c) { return bounded_append_char(text, length, capacity, c); }
 

@@ -11,9 +11,7 @@ vesk_sha256::~vesk_sha256() { EVP_MD_CTX_free(ctx); }
 
 int vesk_sha256::init() { return ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1; }
 
-int vesk_sha256::update(const void *data, size_t length) {
-    return ctx && EVP_DigestUpdate(ctx, data, length) == 1;
-}
+int vesk_sha256::update(const void *data, size_t length) { return ctx && EVP_DigestUpdate(ctx, data, length) == 1; }
 
 int vesk_sha256::final(unsigned char *digest) {
     unsigned int n = 0;

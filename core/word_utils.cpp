@@ -133,8 +133,9 @@ int parse_int(const char *text, int *out) {
     if (out) {
         // atoi's value without its overflow behaviour: clamp to the int range.
         long long v = std::strtoll(text, nullptr, 10);
-        *out = v > 2147483647LL ? 2147483647 : v < -2147483648LL ? static_cast<int>(-2147483647 - 1)
-                                                                  : static_cast<int>(v);
+        *out = v > 2147483647LL    ? 2147483647
+               : v < -2147483648LL ? static_cast<int>(-2147483647 - 1)
+                                   : static_cast<int>(v);
     }
     return 1;
 }

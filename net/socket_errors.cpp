@@ -86,8 +86,8 @@ const char *socket_error_name(int code) {
 }
 
 int socket_error_is_retryable(int code) {
-    return code == SOCKET_ERROR_WOULD_BLOCK || code == SOCKET_ERROR_IN_PROGRESS ||
-           code == SOCKET_ERROR_INTERRUPTED || code == SOCKET_ERROR_NONE;
+    return code == SOCKET_ERROR_WOULD_BLOCK || code == SOCKET_ERROR_IN_PROGRESS || code == SOCKET_ERROR_INTERRUPTED ||
+           code == SOCKET_ERROR_NONE;
 }
 
 int socket_error_from_errno(int error_number) {

@@ -96,18 +96,19 @@ int vesk_server_socket_writeable::ssl_read_step(char *buffer, int size, read_fai
         return n;
     int kind = SSL_get_error(ssl, n);
     int code = last_socket_error();
-    ssl_read_error what =
-        classify_ssl_read_error(n, kind, code, ssl_error_is_unexpected_eof(), state == SOCKET_STATE_TLS_CONNECTING);
+    ssl_read_error what = classify_ssl_read_error(n, kind, code, ssl_error_is_unexpected_eof(),
+                                                  state == SOCKET_STATE_TLS_CONNECTING);
     switch (what.notice) {
     case ssl_read_notice::zero_read:
-        library_code_notifyf(NOTIFY_PWARN, SOURCE_VESK_SERVER_SOCKET,
-                             "Warning - vesk_server_socket_writeable::read_fd_raw() zero read, ssl err %d, vesk err %d.",
-                             kind, code);
+        library_code_notifyf(
+            NOTIFY_PWARN, SOURCE_VESK_SERVER_SOCKET,
+            "Warning - vesk_server_socket_writeable::read_fd_raw() zero read, ssl err %d, vesk err %d.", kind, code);
         break;
     case ssl_read_notice::fallthrough:
-        library_code_notifyf(NOTIFY_PWARN, SOURCE_VESK_SERVER_SOCKET,
-                             "Warning - vesk_server_socket_writeable::read_fd_raw() fallthrough, ssl err %d, vesk err %d.",
-                             kind, code);
+        library_code_notifyf(
+            NOTIFY_PWARN, SOURCE_VESK_SERVER_SOCKET,
+            "Warning - vesk_server_socket_writeable::read_fd_raw() fallthrough, ssl err %d, vesk err %d.", kind,
+            code);
         break;
     case ssl_read_notice::unexpected:
         library_code_notify("Unexpected ssl close fail in vesk_server_socket_writeable::read_fd_raw(), bailing.",

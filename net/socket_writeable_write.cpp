@@ -89,8 +89,9 @@ void vesk_server_socket_writeable::mark_outqueue_empty() {
                                          ssl_error_text(text, sizeof text));
                 }
             } else if (kind != SSL_ERROR_NONE && kind != SSL_ERROR_SSL && kind != SSL_ERROR_ZERO_RETURN) {
-                library_code_notify("Unknown ssl error in vesk_server_socket_writeable::mark_outqueue_empty(), bailing.",
-                                    NOTIFY_PWARN, SOURCE_VESK_SSL);
+                library_code_notify(
+                    "Unknown ssl error in vesk_server_socket_writeable::mark_outqueue_empty(), bailing.",
+                    NOTIFY_PWARN, SOURCE_VESK_SSL);
             }
         }
         ERR_clear_error();

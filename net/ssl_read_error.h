@@ -15,7 +15,7 @@ enum class ssl_read_notice { none, zero_read, fallthrough, unexpected };
 
 struct ssl_read_error {
     ssl_read_verdict verdict;
-    const char *reason;     // the stream socket's reason text (null for retry and plain_error)
+    const char *reason; // the stream socket's reason text (null for retry and plain_error)
     ssl_read_notice notice;
 };
 

@@ -17,8 +17,8 @@ int vesk_listen_socket::listen_on(const char *dotted_quad, int port) {
     int r = descriptor.bind_and_listen(address, 64);
     if (r != 1 || !descriptor.set_nonblocking()) {
         library_code_notifyf(NOTIFY_SOFTFAIL, SOURCE_VESK_SERVER_SOCKET,
-                             "Error in vesk_listen_socket::listen_on(), cannot listen on %s:%d, %s.", dotted_quad, port,
-                             socket_error_name(r));
+                             "Error in vesk_listen_socket::listen_on(), cannot listen on %s:%d, %s.", dotted_quad,
+                             port, socket_error_name(r));
         descriptor.close();
         return 0;
     }

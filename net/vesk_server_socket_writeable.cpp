@@ -48,7 +48,7 @@ int vesk_server_socket_writeable::write(const char *) { return 0; }
 void vesk_server_socket_writeable::report_connection_accepted() {
     if (log_level > 2)
         library_code_notifyf(NOTIFY_DEBUG, SOURCE_VESK_SERVER_SOCKET, "Connection accepted from '%s' on port %d.",
-                         peer_address_text, accept_port);
+                             peer_address_text, accept_port);
 }
 
 void vesk_server_socket_writeable::start_connection_success() {
@@ -85,7 +85,7 @@ void vesk_server_socket_writeable::close_delayed(const char *reason) {
 void vesk_server_socket_writeable::transport_failed(const char *reason) {
     if (log_level > 2)
         library_code_notifyf(NOTIFY_DEBUG, SOURCE_VESK_SERVER_SOCKET, "transport_failed('%s') on '%s'.",
-                         reason ? reason : "", peer_address_text);
+                             reason ? reason : "", peer_address_text);
     if (close_guard)
         return;
     close_guard = 1;

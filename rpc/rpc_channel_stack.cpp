@@ -81,10 +81,11 @@ void rpc_channel_stack::transport_closed(const char *reason) {
 void rpc_channel_stack::status_handler(const char *text) {
     const char *peer = channel_->peer_name();
     if (status_reported) {
-        library_code_notifyf(NOTIFY_SANITY, SOURCE_VESK_SERVER_RPC_SOCKET,
-                             "Error in vesk_server_rpc_socket, reentry of status callback, fail string '%s', last fail "
-                             "string '%s', peer '%s'.",
-                             text ? text : "(null)", has_failure ? failure.c_str() : "(null)", peer ? peer : "(null)");
+        library_code_notifyf(
+            NOTIFY_SANITY, SOURCE_VESK_SERVER_RPC_SOCKET,
+            "Error in vesk_server_rpc_socket, reentry of status callback, fail string '%s', last fail "
+            "string '%s', peer '%s'.",
+            text ? text : "(null)", has_failure ? failure.c_str() : "(null)", peer ? peer : "(null)");
         return;
     }
     status_reported = true;
@@ -97,17 +98,19 @@ void rpc_channel_stack::status_handler(const char *text) {
         return;
     }
     if (has_failure) {
-        library_code_notifyf(NOTIFY_SOFTFAIL, SOURCE_VESK_SERVER_RPC_SOCKET,
-                             "Warning in vesk_server_rpc_socket, connect failed, reason '%s', no handler specified so "
-                             "closing socket.",
-                             failure.c_str());
+        library_code_notifyf(
+            NOTIFY_SOFTFAIL, SOURCE_VESK_SERVER_RPC_SOCKET,
+            "Warning in vesk_server_rpc_socket, connect failed, reason '%s', no handler specified so "
+            "closing socket.",
+            failure.c_str());
         if (transport)
             transport->transport_failed(failure.c_str());
     } else {
-        library_code_notifyf(NOTIFY_SOFTFAIL, SOURCE_VESK_SERVER_RPC_SOCKET,
-                             "Warning in vesk_server_rpc_socket, connect success, peer '%s', but no handler specified so "
-                             "closing socket.",
-                             peer ? peer : "(null)");
+        library_code_notifyf(
+            NOTIFY_SOFTFAIL, SOURCE_VESK_SERVER_RPC_SOCKET,
+            "Warning in vesk_server_rpc_socket, connect success, peer '%s', but no handler specified so "
+            "closing socket.",
+            peer ? peer : "(null)");
         if (transport)
             transport->close_delayed("no handler specified");
     }

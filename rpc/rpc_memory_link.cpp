@@ -19,8 +19,7 @@ void rpc_memory_end::keepalive_report(int failed, int my, int my_avg, int peer, 
 
 rpc_memory_link::rpc_memory_link(std::unique_ptr<vesk_rpc_channel_authenticated> client_channel,
                                  std::unique_ptr<vesk_rpc_channel_authenticated> server_channel)
-    : client(std::move(client_channel), &client_end), server(std::move(server_channel), &server_end),
-      buffer(chunk) {}
+    : client(std::move(client_channel), &client_end), server(std::move(server_channel), &server_end), buffer(chunk) {}
 
 size_t rpc_memory_link::move(rpc_channel_stack &from, rpc_channel_stack &to, rpc_memory_end &to_end) {
     if (buffer.size() < chunk)

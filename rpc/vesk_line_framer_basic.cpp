@@ -9,9 +9,9 @@
 
 int vesk_line_framer_basic::tx_store_data_block(const void *block, uint32_t length) {
     if (length > rpc_max_frame_size) {
-        library_code_notifyf(NOTIFY_HARDFAIL, SOURCE_VESK_RPC_BASIC_FRAMER,
-                             "Error in vesk_line_framer_basic::tx_store_data_block(), data frame size %u is too large.",
-                             length);
+        library_code_notifyf(
+            NOTIFY_HARDFAIL, SOURCE_VESK_RPC_BASIC_FRAMER,
+            "Error in vesk_line_framer_basic::tx_store_data_block(), data frame size %u is too large.", length);
         return 0;
     }
     if (!block)
@@ -27,7 +27,8 @@ int vesk_line_framer_basic::tx_store_data_block(const void *block, uint32_t leng
 uint32_t vesk_line_framer_basic::rx_store_framed_bytes(const void *bytes, uint32_t length) {
     if (length > rpc_max_frame_size) {
         library_code_notifyf(NOTIFY_SOFTFAIL, SOURCE_VESK_RPC_BASIC_FRAMER,
-                             "Error in vesk_line_framer_basic::rx_store_framed_bytes(), tried to store %u bytes?", length);
+                             "Error in vesk_line_framer_basic::rx_store_framed_bytes(), tried to store %u bytes?",
+                             length);
         length = rpc_max_frame_size;
     }
     if (state == rx_failed)
@@ -51,10 +52,11 @@ void vesk_line_framer_basic::pull_frame_header() {
     receive_queue.take(header, sizeof header);
     uint16_t want = frame_header_checksum(header);
     if (frame_header_received_checksum(header) != want) {
-        library_code_notifyf(NOTIFY_PERR, SOURCE_VESK_RPC_BASIC_FRAMER,
-                             "Error in vesk_line_framer_basic::rx_get_pull_frame_header(), expected header checksum of "
-                             "0x%02x%02x, got 0x%02x%02x instead.",
-                             header[8], header[9], want & 0xff, want >> 8);
+        library_code_notifyf(
+            NOTIFY_PERR, SOURCE_VESK_RPC_BASIC_FRAMER,
+            "Error in vesk_line_framer_basic::rx_get_pull_frame_header(), expected header checksum of "
+            "0x%02x%02x, got 0x%02x%02x instead.",
+            header[8], header[9], want & 0xff, want >> 8);
         state = rx_failed;
         return;
     }

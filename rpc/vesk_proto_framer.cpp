@@ -14,13 +14,15 @@ void vesk_proto_framer::add_failure(const char *text) {
 int vesk_proto_framer::tx_send_block(const rpc_frameinfo &info, const void *payload, uint32_t length) {
     if (length > rpc_max_frame_size) {
         library_code_notifyf(NOTIFY_SANITY, SOURCE_VESK_RPC_PROTO_FRAMER,
-                             "Error in vesk_proto_framer::tx_send_block(), data frame size %d is too large.", (int)length);
+                             "Error in vesk_proto_framer::tx_send_block(), data frame size %d is too large.",
+                             (int)length);
         return 0;
     }
     size_t info_size = info.ByteSizeLong();
     if (info_size > rpc_max_frame_size) {
         library_code_notifyf(NOTIFY_SANITY, SOURCE_VESK_RPC_PROTO_FRAMER,
-                             "Error in vesk_proto_framer::tx_send_block(), proto frame size %d is too large.", (int)info_size);
+                             "Error in vesk_proto_framer::tx_send_block(), proto frame size %d is too large.",
+                             (int)info_size);
         return 0;
     }
     tx_scratch.resize(info_size);
@@ -35,8 +37,8 @@ int vesk_proto_framer::tx_send_block(const rpc_frameinfo &info, const void *payl
         add_failure("can't store data to framer - ");
         const char *lower = line_framer.failure_text();
         add_failure(lower ? lower : "(null)");
-        library_code_notifyf(NOTIFY_SANITY, SOURCE_VESK_RPC_PROTO_FRAMER, "Error in vesk_proto_framer::tx_send_block() 1, %s",
-                             failure.c_str());
+        library_code_notifyf(NOTIFY_SANITY, SOURCE_VESK_RPC_PROTO_FRAMER,
+                             "Error in vesk_proto_framer::tx_send_block() 1, %s", failure.c_str());
         return 0;
     }
     return 1;
@@ -112,9 +114,9 @@ const char *vesk_proto_framer::failure_text() {
         return failure.c_str();
     const char *lower = line_framer.failure_text();
     if (lower)
-        library_code_notifyf(NOTIFY_HARDFAIL, SOURCE_VESK_RPC_PROTO_FRAMER,
-                             "Error in vesk_proto_framer(), no failure reason set, but underlying framer failed with '%s'.",
-                             lower);
+        library_code_notifyf(
+            NOTIFY_HARDFAIL, SOURCE_VESK_RPC_PROTO_FRAMER,
+            "Error in vesk_proto_framer(), no failure reason set, but underlying framer failed with '%s'.", lower);
     return lower;
 }
 

@@ -67,16 +67,18 @@ int vesk_rpc_channel_authenticated::send_oob_auth_proto(vesk_rpc_channel_auth &m
     adjust_outgoing_auth(msg);
     size_t size = msg.ByteSizeLong();
     if (size > max_auth_size) {
-        library_code_notifyf(NOTIFY_SANITY, SOURCE_VESK_RPC_AUTH_CHANNEL,
-                             "Error in vesk_rpc_channel_authenticated::send_oob_auth_proto(), proto frame size %d is too "
-                             "large.",
-                             (int)size);
+        library_code_notifyf(
+            NOTIFY_SANITY, SOURCE_VESK_RPC_AUTH_CHANNEL,
+            "Error in vesk_rpc_channel_authenticated::send_oob_auth_proto(), proto frame size %d is too "
+            "large.",
+            (int)size);
         general_auth_failure("Internal Error");
         return 0;
     }
     std::string bytes;
     if (!msg.SerializeToString(&bytes)) {
-        report("Error in vesk_rpc_channel_authenticated::send_oob_auth_proto(), proto serialize failed?", NOTIFY_SANITY);
+        report("Error in vesk_rpc_channel_authenticated::send_oob_auth_proto(), proto serialize failed?",
+               NOTIFY_SANITY);
         general_auth_failure("Internal Error");
         return 0;
     }
@@ -111,7 +113,8 @@ int vesk_rpc_channel_authenticated::rx_get_block_available() {
             continue;
         }
         if (state != auth_data) {
-            report("Error in vesk_rpc_channel_authenticated::rx_get_block_available(), got data frame in non-data mode?");
+            report("Error in vesk_rpc_channel_authenticated::rx_get_block_available(), got data frame in non-data "
+                   "mode?");
             general_auth_failure("Protocol Error");
             return 0;
         }
@@ -178,10 +181,18 @@ void vesk_rpc_channel_authenticated::handle_auth_packet(const rpc_block &block) 
         return;
     }
     switch (type_code) {
-    case msg_hello: server_handle_hello(msg); break;
-    case msg_server_nonce: client_handle_server_nonce(msg); break;
-    case msg_client_hash: server_handle_hash(msg); break;
-    case msg_verdict: client_handle_verdict(msg); break;
+    case msg_hello:
+        server_handle_hello(msg);
+        break;
+    case msg_server_nonce:
+        client_handle_server_nonce(msg);
+        break;
+    case msg_client_hash:
+        server_handle_hash(msg);
+        break;
+    case msg_verdict:
+        client_handle_verdict(msg);
+        break;
     }
 }
 
@@ -250,8 +261,7 @@ void vesk_rpc_channel_authenticated::server_handle_hello(const vesk_rpc_channel_
     }
     std::string hash, public_text;
     if (!own_key || !vrk::sign_text(*own_key, msg.client_nonce().c_str(), hash) ||
-        !vrk::export_public_key_text(*own_key, public_text) ||
-        !draw_nonce()) {
+        !vrk::export_public_key_text(*own_key, public_text) || !draw_nonce()) {
         general_auth_failure("Internal Error");
         return;
     }
@@ -290,10 +300,11 @@ void vesk_rpc_channel_authenticated::general_auth_failure(const char *reason) {
     peer_key.reset();
     state = auth_failed;
     if (has_failure) {
-        library_code_notifyf(NOTIFY_SANITY, SOURCE_VESK_RPC_AUTH_CHANNEL,
-                             "vesk_rpc_channel_authenticated::general_auth_failure(), already got failure reason '%s', "
-                             "new fail string '%s'.",
-                             failure.c_str(), reason ? reason : "(null)");
+        library_code_notifyf(
+            NOTIFY_SANITY, SOURCE_VESK_RPC_AUTH_CHANNEL,
+            "vesk_rpc_channel_authenticated::general_auth_failure(), already got failure reason '%s', "
+            "new fail string '%s'.",
+            failure.c_str(), reason ? reason : "(null)");
         notify(failure.c_str());
         return;
     }

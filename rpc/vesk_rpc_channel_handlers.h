@@ -22,8 +22,8 @@ template <class T> const std::string &rpc_type_name() {
 // Type check and parse shared by the handlers and outgoing transactions;
 // who names the class in its reports.
 template <class T>
-int rpc_try_extract_proto(const char *who, const std::string &expected, const rpc_frameinfo &info, const char *payload,
-                          uint32_t length, T &out) {
+int rpc_try_extract_proto(const char *who, const std::string &expected, const rpc_frameinfo &info,
+                          const char *payload, uint32_t length, T &out) {
     if (!rpc_util::word_equal(info.proto_name().c_str(), expected.c_str())) {
         library_code_notifyf(NOTIFY_PERR, SOURCE_VESK_RPC_CHANNEL_INTERFACE,
                              "Error in %s::try_extract_proto(), expected proto type '%s', got type '%s'.", who,

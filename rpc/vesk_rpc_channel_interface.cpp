@@ -124,7 +124,8 @@ int vesk_rpc_channel_interface::tx_send_encoded_packet(const char *service, cons
         return 0;
     }
     if (bytes.size() > rpc_max_frame_size) {
-        report(NOTIFY_SANITY, "Error in " + prefix + "proto frame size " + std::to_string(bytes.size()) + " is too large.");
+        report(NOTIFY_SANITY,
+               "Error in " + prefix + "proto frame size " + std::to_string(bytes.size()) + " is too large.");
         return 0;
     }
     rpc_payload payload = make_payload((uint32_t)bytes.size());
@@ -171,7 +172,8 @@ void vesk_rpc_channel_interface::send_transaction_response(const rpc_frameinfo &
     }
     rpc_payload payload = make_payload((uint32_t)n);
     if (n && !response.SerializeWithCachedSizesToArray(reinterpret_cast<uint8_t *>(payload.get()))) {
-        const char *text = "Error in vesk_rpc_channel_interface::send_transaction_response(), proto serialize failed?";
+        const char *text =
+            "Error in vesk_rpc_channel_interface::send_transaction_response(), proto serialize failed?";
         report(NOTIFY_SANITY, text);
         send_transaction_failure_response(request, 1, text);
         return;
@@ -203,10 +205,13 @@ void vesk_rpc_channel_interface::send_transaction_failure_response(const rpc_fra
 
 int vesk_rpc_channel_interface::rx_store_block(const rpc_block &block) {
     switch (block.info->message_kind()) {
-    case kind_packet: return handle_received_packet(block);
-    case kind_request: return handle_received_transaction(block);
+    case kind_packet:
+        return handle_received_packet(block);
+    case kind_request:
+        return handle_received_transaction(block);
     case kind_response:
-    case kind_failure: return handle_transaction_response(block);
+    case kind_failure:
+        return handle_transaction_response(block);
     default:
         report(NOTIFY_PERR, "Error in vesk_rpc_channel_interface::rx_store_block(), got bogus message type?");
         return 1;
@@ -220,8 +225,9 @@ int vesk_rpc_channel_interface::handle_received_packet(const rpc_block &block) {
             (*it)->handle(this, *block.info, block.payload.get(), block.length);
             return 1;
         }
-    report(NOTIFY_PWARN, "Warning in vesk_rpc_channel_interface::handle_received_packet(), unknown packet service name '" +
-                             service + "'.");
+    report(NOTIFY_PWARN,
+           "Warning in vesk_rpc_channel_interface::handle_received_packet(), unknown packet service name '" +
+               service + "'.");
     return 0;
 }
 
@@ -232,9 +238,10 @@ int vesk_rpc_channel_interface::handle_received_transaction(const rpc_block &blo
             (*it)->handle(this, *block.info, block.payload.get(), block.length);
             return 1;
         }
-    report(NOTIFY_PWARN,
-           "Warning in vesk_rpc_channel_interface::handle_received_transaction(), unknown transaction service name '" +
-               service + "'.");
+    report(
+        NOTIFY_PWARN,
+        "Warning in vesk_rpc_channel_interface::handle_received_transaction(), unknown transaction service name '" +
+            service + "'.");
     send_transaction_failure_response(*block.info, 50, "Unknown transaction service name");
     return 1;
 }
@@ -248,10 +255,11 @@ int vesk_rpc_channel_interface::handle_transaction_response(const rpc_block &blo
             t->handle_response(*block.info, block.payload.get(), block.length);
             return 1;
         }
-    library_code_notifyf(NOTIFY_PWARN, SOURCE_VESK_RPC_CHANNEL_INTERFACE,
-                         "Error in vesk_rpc_channel_interface::handle_transaction_response(), pending transaction id %d "
-                         "not found, possibly timed out.",
-                         (int)id);
+    library_code_notifyf(
+        NOTIFY_PWARN, SOURCE_VESK_RPC_CHANNEL_INTERFACE,
+        "Error in vesk_rpc_channel_interface::handle_transaction_response(), pending transaction id %d "
+        "not found, possibly timed out.",
+        (int)id);
     return 0;
 }
 
@@ -291,8 +299,8 @@ void vesk_rpc_channel_interface::send_ping() {
 
 void vesk_rpc_channel_interface::update_my_latency(ping_transaction *t, vesk_rpc_channel_interface *self) {
     if (t->result_code != 0) {
-        library_code_notifyf(NOTIFY_INFO, SOURCE_VESK_SERVER_RPC_SOCKET, "rpc interface keepalive failed, code %d '%s'.",
-                             t->result_code, t->result_text.c_str());
+        library_code_notifyf(NOTIFY_INFO, SOURCE_VESK_SERVER_RPC_SOCKET,
+                             "rpc interface keepalive failed, code %d '%s'.", t->result_code, t->result_text.c_str());
         if (self->keepalive_cb)
             self->keepalive_cb(self->keepalive_user, 1, self->my_latency, self->my_latency_avg, self->peer_latency,
                                self->peer_latency_avg);

@@ -86,8 +86,8 @@ uint32_t rpc_next_transaction_id();
 
 template <class Req, class Resp>
 void vesk_rpc_channel_transaction_handler<Req, Resp>::handle(vesk_rpc_channel_interface *iface,
-                                                              const rpc_frameinfo &info, const char *payload,
-                                                              uint32_t length) {
+                                                             const rpc_frameinfo &info, const char *payload,
+                                                             uint32_t length) {
     Req request;
     // A request that fails the check is not answered; the requester times out.
     if (!rpc_try_extract_proto("vesk_rpc_channel_transaction_handler", expected_type, info, payload, length, request))

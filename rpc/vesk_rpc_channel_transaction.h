@@ -29,7 +29,8 @@ class vesk_rpc_channel_transaction_private_base {
 template <class Req, class Resp>
 class vesk_rpc_channel_transaction_base : public vesk_rpc_channel_transaction_private_base {
   public:
-    explicit vesk_rpc_channel_transaction_base(const char *service) : vesk_rpc_channel_transaction_private_base(service) {}
+    explicit vesk_rpc_channel_transaction_base(const char *service)
+        : vesk_rpc_channel_transaction_private_base(service) {}
 
     void handle_response(const rpc_frameinfo &info, const char *payload, uint32_t length) override {
         if (info.error_code() != 0) {

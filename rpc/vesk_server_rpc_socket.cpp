@@ -6,7 +6,8 @@
 vesk_server_rpc_socket::vesk_server_rpc_socket(int accept_port, const vrk::key *own, const vrk::key *root, int mode,
                                                connect_callback callback)
     : vesk_server_socket_writeable(accept_port, 1),
-      stack(std::unique_ptr<vesk_rpc_channel_authenticated>(new vesk_rpc_channel_authenticated(own, root, mode)), this),
+      stack(std::unique_ptr<vesk_rpc_channel_authenticated>(new vesk_rpc_channel_authenticated(own, root, mode)),
+            this),
       callback(callback) {
     if (callback)
         stack.set_connect_callback(connected, this);
@@ -51,10 +52,14 @@ void vesk_server_rpc_socket::start_connection_failed(const char *reason) { stack
 int vesk_server_rpc_socket::get_latency(int *my, int *my_avg, int *peer, int *peer_avg) {
     int a, b, c, d;
     int has = stack.get_latency(a, b, c, d);
-    if (my) *my = a;
-    if (my_avg) *my_avg = b;
-    if (peer) *peer = c;
-    if (peer_avg) *peer_avg = d;
+    if (my)
+        *my = a;
+    if (my_avg)
+        *my_avg = b;
+    if (peer)
+        *peer = c;
+    if (peer_avg)
+        *peer_avg = d;
     return has;
 }
 

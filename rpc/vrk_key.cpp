@@ -21,7 +21,9 @@ namespace vrk {
 
 static const size_t max_key_der = 10240;
 
-static void report(const char *text, int flags = NOTIFY_PERR) { library_code_notify(text, flags, SOURCE_VESK_RSALIB); }
+static void report(const char *text, int flags = NOTIFY_PERR) {
+    library_code_notify(text, flags, SOURCE_VESK_RSALIB);
+}
 
 key::~key() { clear(); }
 
@@ -241,7 +243,8 @@ int verify_text_signature(const key &k, const char *text, const char *signature)
     }
     std::vector<unsigned char> sig;
     size_t modulus = (size_t)EVP_PKEY_get_size(k.pkey);
-    if (std::strlen(signature) > modulus * 4 / 3 + 4 || !vesk_base64_decode_strict(signature, sig) || sig.size() > modulus)
+    if (std::strlen(signature) > modulus * 4 / 3 + 4 || !vesk_base64_decode_strict(signature, sig) ||
+        sig.size() > modulus)
         return 0;
     unsigned char digest[32];
     rpc_util::sha256(text, std::strlen(text), digest);

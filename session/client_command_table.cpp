@@ -92,7 +92,9 @@ const char *client_command_name(client_command command) {
         if (row.command == command)
             return row.name;
     switch (command) {
-    case client_command::send_to_server: return "(server)";
-    default: return "(nothing)";
+    case client_command::send_to_server:
+        return "(server)";
+    default:
+        return "(nothing)";
     }
 }

@@ -4,13 +4,32 @@
 #pragma once
 
 enum class client_command {
-    commands, suspend_resume, linewrap, help, version, break_send, history,
-    quit, exit, disconnect, clear, chanclear, lag, echo, debuglevel,
-    debugfilename, debugfill, icons, soundtest, colorflash, trust,
-    send_to_server,   // anything else while connected
-    connect,          // disconnected words
-    quit_word, exit_word,
-    nothing,          // anything else while disconnected
+    commands,
+    suspend_resume,
+    linewrap,
+    help,
+    version,
+    break_send,
+    history,
+    quit,
+    exit,
+    disconnect,
+    clear,
+    chanclear,
+    lag,
+    echo,
+    debuglevel,
+    debugfilename,
+    debugfill,
+    icons,
+    soundtest,
+    colorflash,
+    trust,
+    send_to_server, // anything else while connected
+    connect,        // disconnected words
+    quit_word,
+    exit_word,
+    nothing, // anything else while disconnected
 };
 
 // Where a line comes from. Server-defined buttons run server text, so they

@@ -146,9 +146,9 @@ void main_window_logic::run_client_command(client_command command, const char *l
         } else {
             colour(display_colour::normal);
             const char *const syntax[] = {
-                "\n", "\nSyntax", "\n//colorflash <startcolor> <endcolor> <duration> [<color> <duration>] ...",
-                "\n", "\nFor example:",
-                "\n//colorflash ff0000 ffff00 40 00ff00 40 00ffff 40 0000ff 40 000000 40", "\n"};
+                "\n", "\nSyntax",       "\n//colorflash <startcolor> <endcolor> <duration> [<color> <duration>] ...",
+                "\n", "\nFor example:", "\n//colorflash ff0000 ffff00 40 00ff00 40 00ffff 40 0000ff 40 000000 40",
+                "\n"};
             for (const char *s : syntax)
                 print(s);
         }

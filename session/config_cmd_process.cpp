@@ -23,9 +23,9 @@ panel_action action_of(const char *word) {
 
 struct panel_row {
     const char *panel;
-    config_key setting;    // config_key_count: no enable/disable
+    config_key setting; // config_key_count: no enable/disable
     bool has_flash;
-    const char *parser;    // name in the bad-command report
+    const char *parser; // name in the bad-command report
 };
 
 const panel_row panel_rows[] = {

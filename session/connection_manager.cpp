@@ -9,8 +9,7 @@
 const char *const client_version_text = "1.102-w32-rc2";
 const char *const client_protocol_name = "palVent";
 
-connection_manager::connection_manager(rpc_link_factory *factory, host_resolver *resolver,
-                                       connection_events *events)
+connection_manager::connection_manager(rpc_link_factory *factory, host_resolver *resolver, connection_events *events)
     : factory(factory), resolver(resolver), events(events) {}
 
 int connection_manager::start_rpc_connect(const char *host, int port) {
@@ -48,7 +47,8 @@ int connection_manager::start_rpc_connect(const char *host, int port) {
     // unreachable): nothing stays held, so the next connect can start, and
     // the socket's later close is not reported again.
     const char *why = link->start_failure();
-    failure_text = std::string("Unable to connect to remote server (") + (why ? why : "connection start failed") + ").";
+    failure_text = std::string("Unable to connect to remote server (") + (why ? why : "connection start failed") +
+                   ").";
     if (log_level > 0)
         log_printf("Error in start_rpc_connect(), connection start failed: %s\n", why ? why : "(unknown)");
     socket = nullptr;

@@ -79,8 +79,8 @@ class connection_events {
     virtual void set_ping(int milliseconds) = 0;
 };
 
-extern const char *const client_version_text;   // "1.102-w32-rc2"
-extern const char *const client_protocol_name;  // "palVent"
+extern const char *const client_version_text;  // "1.102-w32-rc2"
+extern const char *const client_protocol_name; // "palVent"
 
 class connection_manager {
   public:

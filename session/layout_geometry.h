@@ -21,8 +21,8 @@ struct layout_inputs {
     int channel_window_height = 25; // percent
     bool automap_docked = true, automap_display = true;
     int automap_width = 0, automap_height = 0;
-    int group_mode = 1;         // group_status_display 0, 1, 2
-    int group_height = 0;       // the group display's own computed height
+    int group_mode = 1;   // group_status_display 0, 1, 2
+    int group_height = 0; // the group display's own computed height
     int fkey_preferred_width = 0;
 };
 
@@ -42,7 +42,7 @@ struct embedded_inputs {
     int display_width = 0;
     bool automap_shown = false; // docked, login_state 2 and automap_display
     int automap_width = 0, automap_height = 0, automap_cell_size = 9;
-    bool group_shown = false;   // group_status_display != 0 and members exist
+    bool group_shown = false; // group_status_display != 0 and members exist
     int group_height = 0;
 };
 

@@ -210,8 +210,7 @@ void main_window_logic::report_latency() {
         std::snprintf(line, sizeof line, "Observed latency: %7d ms     Recent average: %7d ms\n", observed,
                       observed_average);
         print(line);
-        std::snprintf(line, sizeof line, "Peer latency:     %7d ms     Recent average: %7d ms\n", peer,
-                      peer_average);
+        std::snprintf(line, sizeof line, "Peer latency:     %7d ms     Recent average: %7d ms\n", peer, peer_average);
         print(line);
     }
     ports.display->flush();
@@ -219,9 +218,7 @@ void main_window_logic::report_latency() {
 
 // --- exit ---------------------------------------------------------------
 
-void main_window_logic::system_shutdown_handler() {
-    countdown.start();
-}
+void main_window_logic::system_shutdown_handler() { countdown.start(); }
 
 exit_outcome main_window_logic::verify_program_exit() {
     if (log_level > 1)

@@ -18,15 +18,15 @@ enum class menu_action {
     clear_scrollback,
     default_preferences,
     default_colours,
-    font_size,       // argument: +1 bigger, -1 smaller
-    choose_font,     // argument: 1 text font, 0 panel font
+    font_size,   // argument: +1 bigger, -1 smaller
+    choose_font, // argument: 1 text font, 0 panel font
     automap,
     docked_map,
-    map_cell_size,   // argument: cell size in pixels
-    map_zoom,        // argument: +1 in, -1 out
+    map_cell_size, // argument: cell size in pixels
+    map_zoom,      // argument: +1 in, -1 out
     web_page,
     keyboard_help,
-    ingame_help,     // argument: 1 for the longer list
+    ingame_help, // argument: 1 for the longer list
     about,
 };
 

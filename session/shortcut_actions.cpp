@@ -41,15 +41,24 @@ shortcut_effect send(const char *bytes) {
 // Control-Shift digits: the panel each one switches, through its menu item.
 shortcut_effect feature_toggle(int digit, const shortcut_state &s) {
     switch (digit) {
-    case 1: return menu(menu_automap);
-    case 2: return menu(s.group_status_display ? menu_group_off : menu_group_vertical);
-    case 3: return menu(menu_hp_bar);
-    case 4: return menu(menu_enemy_hp_bar);
-    case 5: return menu(menu_exp_bar);
-    case 7: return menu(menu_function_key_buttons);
-    case 8: return menu(menu_popup_buttons);
-    case 9: return menu(menu_main_scrollbar);
-    default: return effect(shortcut_effect_kind::nothing);
+    case 1:
+        return menu(menu_automap);
+    case 2:
+        return menu(s.group_status_display ? menu_group_off : menu_group_vertical);
+    case 3:
+        return menu(menu_hp_bar);
+    case 4:
+        return menu(menu_enemy_hp_bar);
+    case 5:
+        return menu(menu_exp_bar);
+    case 7:
+        return menu(menu_function_key_buttons);
+    case 8:
+        return menu(menu_popup_buttons);
+    case 9:
+        return menu(menu_main_scrollbar);
+    default:
+        return effect(shortcut_effect_kind::nothing);
     }
 }
 

@@ -26,9 +26,9 @@ enum class shortcut_effect_kind {
     scroll_main, // freeze the main display and scroll `lines` (negative = older)
     freeze_main,
     follow_main,
-    send_bytes,  // `bytes` straight to the server
-    map_zoom,    // automap zoom by `value` (+1 in, -1 out), then lay out
-    popup,       // toggle the `value`-th popup
+    send_bytes, // `bytes` straight to the server
+    map_zoom,   // automap zoom by `value` (+1 in, -1 out), then lay out
+    popup,      // toggle the `value`-th popup
 };
 
 struct shortcut_effect {

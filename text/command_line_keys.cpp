@@ -11,11 +11,11 @@ struct walk_entry {
 };
 
 const walk_entry walk_table[] = {
-    {command_key::pad_home, "northwest"},  {command_key::pad_up, "north"},
+    {command_key::pad_home, "northwest"},    {command_key::pad_up, "north"},
     {command_key::pad_page_up, "northeast"}, {command_key::pad_left, "west"},
-    {command_key::pad_right, "east"},      {command_key::pad_end, "southwest"},
-    {command_key::pad_down, "south"},      {command_key::pad_page_down, "southeast"},
-    {command_key::pad_begin, "scan -pv"},  {command_key::pad_add, "up"},
+    {command_key::pad_right, "east"},        {command_key::pad_end, "southwest"},
+    {command_key::pad_down, "south"},        {command_key::pad_page_down, "southeast"},
+    {command_key::pad_begin, "scan -pv"},    {command_key::pad_add, "up"},
     {command_key::pad_subtract, "down"},
 };
 
@@ -65,24 +65,39 @@ command_key_result control_shortcut(const command_key_press &p, const command_li
     if (ch >= '0' && ch <= '9')
         return control_digit(ch - '0', p.shift, c.logged_in);
     switch (ch) {
-    case '+': case '=':
+    case '+':
+    case '=':
         return p.shift ? make(command_action::channel_height, 5) : make(command_action::font_bigger);
-    case '-': case '_':
+    case '-':
+    case '_':
         return p.shift ? make(command_action::channel_height, -5) : make(command_action::font_smaller);
-    case 'C': return make(command_action::copy_or_break);
-    case 'D': return make(command_action::break_line);
-    case 'K': return make(command_action::kill_line);
-    case 'M': return make(command_action::toggle_automap);
-    case 'P': return make(command_action::toggle_hpbar);
-    case 'Q': return make(command_action::unfreeze);
-    case 'S': case 'Z': return make(command_action::freeze);
-    case 'V': return make(command_action::paste);
-    case '[': case '{':
+    case 'C':
+        return make(command_action::copy_or_break);
+    case 'D':
+        return make(command_action::break_line);
+    case 'K':
+        return make(command_action::kill_line);
+    case 'M':
+        return make(command_action::toggle_automap);
+    case 'P':
+        return make(command_action::toggle_hpbar);
+    case 'Q':
+        return make(command_action::unfreeze);
+    case 'S':
+    case 'Z':
+        return make(command_action::freeze);
+    case 'V':
+        return make(command_action::paste);
+    case '[':
+    case '{':
         return p.shift ? make(command_action::input_height, -12) : make(command_action::map_zoom_out);
-    case ']': case '}':
+    case ']':
+    case '}':
         return p.shift ? make(command_action::input_height, 12) : make(command_action::map_zoom_in);
-    case '\\': return make(command_action::abort_line);
-    default: return make(command_action::type_key);
+    case '\\':
+        return make(command_action::abort_line);
+    default:
+        return make(command_action::type_key);
     }
 }
 

@@ -6,19 +6,49 @@
 #include <string>
 
 enum class command_key {
-    other,   // printable or unlisted key; `character` tells which
-    up, down, left, right, home, end, page_up, page_down,
-    backspace, enter, escape,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    other, // printable or unlisted key; `character` tells which
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    page_up,
+    page_down,
+    backspace,
+    enter,
+    escape,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
     // number pad with number lock off
-    pad_home, pad_up, pad_page_up, pad_left, pad_begin, pad_right,
-    pad_end, pad_down, pad_page_down, pad_add, pad_subtract, pad_enter,
+    pad_home,
+    pad_up,
+    pad_page_up,
+    pad_left,
+    pad_begin,
+    pad_right,
+    pad_end,
+    pad_down,
+    pad_page_down,
+    pad_add,
+    pad_subtract,
+    pad_enter,
     modifier, // Control, Shift, Alt, Meta and the lock keys on their own
 };
 
 struct command_key_press {
     command_key key = command_key::other;
-    int character = 0;   // for `other`: the character, upper case for letters
+    int character = 0;    // for `other`: the character, upper case for letters
     bool control = false; // Control or the system's meta key
     bool shift = false;
     bool alt = false;
@@ -28,7 +58,7 @@ struct command_key_press {
 struct command_line_context {
     bool keypad_walking = true;
     bool keep_last_command = false;
-    bool logged_in = false;       // login_state 2
+    bool logged_in = false; // login_state 2
     bool whole_selected = false;
     bool has_selection = false;
     bool cursor_at_start = false;
@@ -36,35 +66,35 @@ struct command_line_context {
 };
 
 enum class command_action {
-    type_key,             // let the entry handle the key (after unfreezing when asked)
-    swallow,              // key consumed, nothing happens
-    walk,                 // run `command` with echo
-    kept_to_start,        // drop the selection of a kept line, cursor to start
-    kept_history_back,    // drop the selection, step `amount` entries back
+    type_key,          // let the entry handle the key (after unfreezing when asked)
+    swallow,           // key consumed, nothing happens
+    walk,              // run `command` with echo
+    kept_to_start,     // drop the selection of a kept line, cursor to start
+    kept_history_back, // drop the selection, step `amount` entries back
     submit,
     history_up,
     history_down,
     font_bigger,
     font_smaller,
-    channel_height,       // change channel_window_height by `amount`
-    toggle_popup,         // n-th popup, `amount` 1..10
-    feature_toggle,       // Control-Shift digit `amount`
+    channel_height, // change channel_window_height by `amount`
+    toggle_popup,   // n-th popup, `amount` 1..10
+    feature_toggle, // Control-Shift digit `amount`
     copy_or_break,
-    break_line,           // clear the line, send 0x03
+    break_line, // clear the line, send 0x03
     kill_line,
     toggle_automap,
     toggle_hpbar,
-    unfreeze,             // Control-Q
+    unfreeze, // Control-Q
     freeze,
     paste,
     map_zoom_out,
     map_zoom_in,
-    input_height,         // change input_height by `amount`
-    abort_line,           // clear the line, send 0x1A
-    scroll_pages,         // freeze and page by `amount` (negative = up)
-    scroll_lines,         // freeze and scroll by `amount` lines
-    page_down_or_follow,  // Page Down: freeze, page down, follow at the bottom
-    fkey_alias,           // run `command` without echo
+    input_height,        // change input_height by `amount`
+    abort_line,          // clear the line, send 0x1A
+    scroll_pages,        // freeze and page by `amount` (negative = up)
+    scroll_lines,        // freeze and scroll by `amount` lines
+    page_down_or_follow, // Page Down: freeze, page down, follow at the bottom
+    fkey_alias,          // run `command` without echo
     escape,
 };
 
@@ -91,13 +121,13 @@ struct command_editor_state {
 enum command_editor_step : unsigned {
     editor_copy_line_selection = 1u << 0, // copy it, drop it, cursor back
     editor_clear_line = 1u << 1,
-    editor_follow_main = 1u << 2,         // the main display follows its bottom
+    editor_follow_main = 1u << 2, // the main display follows its bottom
     editor_clear_main_selection = 1u << 3,
-    editor_run_with_echo = 1u << 4,       // the action's command
+    editor_run_with_echo = 1u << 4, // the action's command
     editor_run_without_echo = 1u << 5,
     editor_paste = 1u << 6,
-    editor_window_shortcut = 1u << 7,     // the window carries the action out
-    editor_consumed = 1u << 8,            // the entry does not see the key
+    editor_window_shortcut = 1u << 7, // the window carries the action out
+    editor_consumed = 1u << 8,        // the entry does not see the key
 };
 
 unsigned command_editor_steps(const command_key_result &action, const command_editor_state &state);

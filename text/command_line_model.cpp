@@ -1,7 +1,6 @@
 // Command line history and submission.
 #include "text/command_line_model.h"
 
-
 #include <cstdio>
 
 command_line_model::command_line_model() { switch_history("default"); }

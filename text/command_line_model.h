@@ -54,6 +54,6 @@ class command_line_model {
   private:
     void show_slot(command_line_state &line, int index);
 
-    std::list<history_set> sets;   // newest first
+    std::list<history_set> sets; // newest first
     history_set *current_set = nullptr;
 };

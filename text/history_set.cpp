@@ -1,8 +1,7 @@
 // Named command history.
 #include "text/history_set.h"
 
-history_set::history_set(const char *name)
-    : set_name(name ? name : "default"), slots(slot_count) {}
+history_set::history_set(const char *name) : set_name(name ? name : "default"), slots(slot_count) {}
 
 const std::string &history_set::slot(int index) const {
     static const std::string none;

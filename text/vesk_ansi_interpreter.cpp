@@ -102,12 +102,24 @@ void vesk_ansi_interpreter::process_color_state_change() {
 
 void vesk_ansi_interpreter::apply_m_value(int value) {
     switch (value) {
-    case ansi_m_reset: current = colour_state{0, 0}; break;
-    case ansi_m_bright: current.flags = ansi_bright; break;
-    case ansi_m_dim: current.flags = ansi_dim; break;
-    case ansi_m_blink: current.flags = ansi_blink; break;
-    case ansi_m_reverse: current.flags = ansi_reverse; break;
-    case ansi_m_normal_intensity: current.flags = 0; break;
+    case ansi_m_reset:
+        current = colour_state{0, 0};
+        break;
+    case ansi_m_bright:
+        current.flags = ansi_bright;
+        break;
+    case ansi_m_dim:
+        current.flags = ansi_dim;
+        break;
+    case ansi_m_blink:
+        current.flags = ansi_blink;
+        break;
+    case ansi_m_reverse:
+        current.flags = ansi_reverse;
+        break;
+    case ansi_m_normal_intensity:
+        current.flags = 0;
+        break;
     default:
         if (value >= ansi_m_red && value <= ansi_m_white) {
             current.code = value - ansi_m_red + 49;
@@ -144,17 +156,38 @@ void vesk_ansi_interpreter::reset_screen() {
 
 void vesk_ansi_interpreter::tilde_code(char code) {
     switch (code) {
-    case 'R': current.code = 49; break;
-    case 'G': current.code = 50; break;
-    case 'Y': current.code = 51; break;
-    case 'B': current.code = 52; break;
-    case 'P': current.code = 53; break;
-    case 'C': current.code = 54; break;
-    case 'W': current.code = 55; break;
-    case 'H': current.flags = ansi_bright; break;
-    case 'F': current.flags = ansi_dim; break;
-    case 'O': current = colour_state{0, 0}; break;
-    default: return;
+    case 'R':
+        current.code = 49;
+        break;
+    case 'G':
+        current.code = 50;
+        break;
+    case 'Y':
+        current.code = 51;
+        break;
+    case 'B':
+        current.code = 52;
+        break;
+    case 'P':
+        current.code = 53;
+        break;
+    case 'C':
+        current.code = 54;
+        break;
+    case 'W':
+        current.code = 55;
+        break;
+    case 'H':
+        current.flags = ansi_bright;
+        break;
+    case 'F':
+        current.flags = ansi_dim;
+        break;
+    case 'O':
+        current = colour_state{0, 0};
+        break;
+    default:
+        return;
     }
     process_color_state_change();
 }
@@ -192,7 +225,8 @@ void vesk_ansi_interpreter::resume_updates() {
     if (!has_mark)
         ctrl->clear_all();
     list.for_each(has_mark ? mark : 0, [&](const char *text, size_t length, const vesk_render_list::entry &e) {
-        show_colours(vesk_rgb::from_packed(ansi_palette_rgb(e.palette, ansi_palette_index(e.flags, e.code))), e.flags);
+        show_colours(vesk_rgb::from_packed(ansi_palette_rgb(e.palette, ansi_palette_index(e.flags, e.code))),
+                     e.flags);
         ctrl->add_text(text, length);
     });
     has_mark = false;

@@ -145,7 +145,16 @@ void parse_tilde_bytes(ansi_parser_state &st, const char *bytes, size_t length, 
     parse_bytes(st, bytes, length, classes, '~', work, [&](unsigned char c) {
         st.state = 1;
         switch (c) {
-        case 'R': case 'G': case 'Y': case 'B': case 'P': case 'C': case 'W': case 'H': case 'F': case 'O':
+        case 'R':
+        case 'G':
+        case 'Y':
+        case 'B':
+        case 'P':
+        case 'C':
+        case 'W':
+        case 'H':
+        case 'F':
+        case 'O':
             engine.tilde_code(char(c));
             break;
         case '~':

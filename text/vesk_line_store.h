@@ -89,7 +89,8 @@ template <class F> void vesk_line_store::for_each_piece(int line, F f) const {
     const render_line &rl = render[size_t(line)];
     const source_line &src = sources[rl.source];
     const uint32_t end = line_end(size_t(line));
-    const uint32_t run_end = rl.source + 1 < sources.size() ? sources[rl.source + 1].first_run : uint32_t(runs.size());
+    const uint32_t run_end = rl.source + 1 < sources.size() ? sources[rl.source + 1].first_run
+                                                            : uint32_t(runs.size());
     // The last run that starts at or before the line's start.
     uint32_t lo = src.first_run, hi = run_end;
     while (hi - lo > 1) {

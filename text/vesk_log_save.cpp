@@ -105,6 +105,7 @@ std::string log_save_message(const char *path, log_format format, int open_ok, i
         return "\n\nError - unable to open file '" + p + "'.\nLogfile was not saved!\n\n";
     if (!saved)
         return "\n\nError - unable to write file '" + p + "'.\nLogfile was not saved!\n\n";
-    return std::string(format == log_format_html ? "\n\nHTML log saved to file '" : "\n\nPlain text log saved to file '") +
+    return std::string(format == log_format_html ? "\n\nHTML log saved to file '"
+                                                 : "\n\nPlain text log saved to file '") +
            p + "'.\n\n";
 }

@@ -89,7 +89,8 @@ void vesk_textctrl_core::paint(vesk_bitmap &surface) {
         for (int r = 0; r < rows; r++) {
             const int y = a.bottom - line_height * (r + 1);
             if (drawn_widths[size_t(r)] > 0)
-                surface.fill_rows(a.left, y, a.left + drawn_widths[size_t(r)], y + line_height - 1, paint_bg.packed());
+                surface.fill_rows(a.left, y, a.left + drawn_widths[size_t(r)], y + line_height - 1,
+                                  paint_bg.packed());
             drawn_widths[size_t(r)] = 0;
         }
     }

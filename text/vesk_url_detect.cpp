@@ -74,13 +74,29 @@ int balance_brackets(const char *s, int from, int end) {
     int round = 0, curly = 0, square = 0;
     for (int i = from; i < end; i++) {
         switch (s[i]) {
-        case '(': round++; break;
-        case '{': curly++; break;
-        case '[': square++; break;
-        case ')': if (--round < 0) return i; break;
-        case '}': if (--curly < 0) return i; break;
-        case ']': if (--square < 0) return i; break;
-        default: break;
+        case '(':
+            round++;
+            break;
+        case '{':
+            curly++;
+            break;
+        case '[':
+            square++;
+            break;
+        case ')':
+            if (--round < 0)
+                return i;
+            break;
+        case '}':
+            if (--curly < 0)
+                return i;
+            break;
+        case ']':
+            if (--square < 0)
+                return i;
+            break;
+        default:
+            break;
         }
     }
     return end;

@@ -17,12 +17,24 @@ std::string escape_for_scenario(const char *bytes, size_t length) {
     for (size_t i = 0; i < length; i++) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case 27: out += "\\e"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case 27:
+            out += "\\e";
+            break;
         default:
             if (c < 32 || c >= 127) {
                 char hex[8];
@@ -75,4 +87,3 @@ int write_flood_scenario(const std::string &path, size_t *text_bytes) {
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-

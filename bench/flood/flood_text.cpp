@@ -35,7 +35,8 @@ const char *colour_for(const std::string &line) {
     if (contains(line, " is here") || contains(line, " are here") || contains(line, " stands here") ||
         contains(line, " rests here"))
         return "\x1b[33m";
-    if (!line.empty() && line.size() < 50 && line.back() != '.' && line.back() != '\'' && isupper((unsigned char)line[0]))
+    if (!line.empty() && line.size() < 50 && line.back() != '.' && line.back() != '\'' &&
+        isupper((unsigned char)line[0]))
         return "\x1b[1m\x1b[34m"; // room titles and headings
     return nullptr;
 }

@@ -51,7 +51,8 @@ std::unique_ptr<vesk_rpc_channel_authenticated> channel(const vrk::key &own, int
 class counter : public vesk_rpc_channel_packet_handler<vesk_client_rpc::text_block> {
   public:
     counter() : vesk_rpc_channel_packet_handler("text_block") {}
-    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &, vesk_client_rpc::text_block &m) override {
+    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &,
+                           vesk_client_rpc::text_block &m) override {
         count++;
         bytes += m.text().size();
     }

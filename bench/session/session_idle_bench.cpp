@@ -31,8 +31,11 @@ extern char **environ;
 
 namespace {
 
-class silent_ports : public main_display_port, public command_line_port, public session_panels_port,
-                     public session_settings_port, public session_host_port {
+class silent_ports : public main_display_port,
+                     public command_line_port,
+                     public session_panels_port,
+                     public session_settings_port,
+                     public session_host_port {
   public:
     void print(const char *) override {}
     void set_colour(display_colour) override {}

@@ -33,8 +33,8 @@ std::vector<std::string> corpus_lines(const std::string &dir) {
 }
 
 std::vector<std::string> generated_lines(long count) {
-    static const char *words[] = {"the", "orc", "slashes", "you", "hard", "Exits:", "north", "a", "gleaming",
-                                  "sword", "lies", "here", "You", "feel", "better", "group", "tells", "mana"};
+    static const char *words[] = {"the",   "orc",  "slashes", "you", "hard", "Exits:", "north", "a",     "gleaming",
+                                  "sword", "lies", "here",    "You", "feel", "better", "group", "tells", "mana"};
     std::vector<std::string> out;
     unsigned s = 12345;
     for (long i = 0; i < count; i++) {

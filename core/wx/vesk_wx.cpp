@@ -4,9 +4,7 @@
 #include "core/app_timer.h"
 #include "core/log.h"
 
-vesk_wx::vesk_wx() : app_timer(this, app_timer_id) {
-    Bind(wxEVT_TIMER, &vesk_wx::on_app_timer, this, app_timer_id);
-}
+vesk_wx::vesk_wx() : app_timer(this, app_timer_id) { Bind(wxEVT_TIMER, &vesk_wx::on_app_timer, this, app_timer_id); }
 
 bool vesk_wx::OnInit() {
     // Two 20 ms timers wake the toolkit a hundred times a second; after each

@@ -21,8 +21,8 @@ const int vesk_mw_tick_ms = 20;
 }
 
 vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &size, const vesk_mw_setup &given)
-    : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
-      setup(given), tick_timer(this, timer_tick_id), save_timer(this, timer_save_id) {
+    : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE), setup(given),
+      tick_timer(this, timer_tick_id), save_timer(this, timer_save_id) {
     main_window = this;
     // Children: the input window with the command line, the main display.
     input_window = new vesk_input_window(this);
@@ -216,12 +216,23 @@ void vesk_mw::create_dialogs() {
 
 void vesk_mw::show_outcome(exit_outcome outcome) {
     switch (outcome) {
-    case exit_outcome::newbie_quit_dialog: dialogs[newbie_quit]->show_over_parent(); break;
-    case exit_outcome::logoff_warning_dialog: dialogs[pgm_exit]->show_over_parent(); break;
-    case exit_outcome::save_quit_dialog: dialogs[save_quit]->show_over_parent(); break;
-    case exit_outcome::disconnect_dialog: dialogs[disconnect]->show_over_parent(); break;
-    case exit_outcome::newbie_disconnect_dialog: dialogs[newbie_disconnect]->show_over_parent(); break;
-    default: break;
+    case exit_outcome::newbie_quit_dialog:
+        dialogs[newbie_quit]->show_over_parent();
+        break;
+    case exit_outcome::logoff_warning_dialog:
+        dialogs[pgm_exit]->show_over_parent();
+        break;
+    case exit_outcome::save_quit_dialog:
+        dialogs[save_quit]->show_over_parent();
+        break;
+    case exit_outcome::disconnect_dialog:
+        dialogs[disconnect]->show_over_parent();
+        break;
+    case exit_outcome::newbie_disconnect_dialog:
+        dialogs[newbie_disconnect]->show_over_parent();
+        break;
+    default:
+        break;
     }
 }
 

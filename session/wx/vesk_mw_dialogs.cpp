@@ -9,8 +9,7 @@
 
 vesk_warning_dialog::vesk_warning_dialog(wxWindow *parent, const char *title, const char *text,
                                          std::vector<button> list)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE),
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       buttons(std::move(list)) {
     wxBoxSizer *column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text)), 0, wxALL, 16);

@@ -11,9 +11,9 @@
 class vesk_warning_dialog : public wxDialog {
   public:
     struct button {
-        int id;               // wxID_OK, wxID_NO or wxID_CANCEL
+        int id; // wxID_OK, wxID_NO or wxID_CANCEL
         const char *label;
-        const char *handler;  // logged before the action
+        const char *handler; // logged before the action
         std::function<void()> action;
     };
 

@@ -33,10 +33,10 @@ struct text_case {
     const char *expected;
 };
 const text_case cases[] = {
-    {233, "e"},   {192, "A"},    {230, "ae"},  {338, "OE"}, {223, "ss"}, {169, "(C)"}, {174, "(R)"},
-    {215, "x"},   {247, "/"},    {8364, "EU"}, {8218, ","}, {8230, "..."}, {8240, "%."}, {8211, "-"},
-    {8220, "\""}, {8217, "'"},   {160, " "},   {173, " "},  {945, "."},  {1046, "."},  {17, "-"},
-    {18, "\""},   {20, "'"},     {9, "\t"},    {13, "\r"},  {1, ""},     {127, ""},    {8482, "TM"},
+    {233, "e"},   {192, "A"},  {230, "ae"},  {338, "OE"}, {223, "ss"},   {169, "(C)"}, {174, "(R)"},
+    {215, "x"},   {247, "/"},  {8364, "EU"}, {8218, ","}, {8230, "..."}, {8240, "%."}, {8211, "-"},
+    {8220, "\""}, {8217, "'"}, {160, " "},   {173, " "},  {945, "."},    {1046, "."},  {17, "-"},
+    {18, "\""},   {20, "'"},   {9, "\t"},    {13, "\r"},  {1, ""},       {127, ""},    {8482, "TM"},
 };
 
 TEST(ClientText, TransliterationTable) {
@@ -64,10 +64,10 @@ TEST(ClientText, LowBlockMatchesWindows1252ThroughIconv) {
 }
 
 TEST(ClientText, BrokenUtf8DecodesAsFarAsItGoes) {
-    EXPECT_EQ(client("a\xC3"), "a");     // lone lead byte: its own bits (3), a control code, dropped
-    EXPECT_EQ(client("\xC3x"), "x");     // the byte that breaks a sequence starts the next character
-    EXPECT_EQ(client("\xF8x"), ".x");    // invalid lead byte
-    EXPECT_EQ(client("\xA9z"), ")z");    // stray continuation byte taken alone: its low bits, 0x29
+    EXPECT_EQ(client("a\xC3"), "a");  // lone lead byte: its own bits (3), a control code, dropped
+    EXPECT_EQ(client("\xC3x"), "x");  // the byte that breaks a sequence starts the next character
+    EXPECT_EQ(client("\xF8x"), ".x"); // invalid lead byte
+    EXPECT_EQ(client("\xA9z"), ")z"); // stray continuation byte taken alone: its low bits, 0x29
     EXPECT_EQ(client("\xC3\xA9\xE2\x82\xAC"), "eEU");
 }
 

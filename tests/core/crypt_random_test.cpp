@@ -142,9 +142,8 @@ struct angle_case {
     int dx, dy, degrees;
 };
 TEST(Angle, PlacesTheRoundedArctangentInTheQuadrant) {
-    const angle_case cases[] = {{-1, 0, 180}, {1, -1, 315}, {0, 0, 90},  {0, 5, 90},   {0, -5, 270},
-                                {1, 0, 0},    {1, 1, 45},   {-1, 1, 135}, {-1, -1, 225}, {2, 1, 27},
-                                {1, 2, 63},   {100, -1, 359}};
+    const angle_case cases[] = {{-1, 0, 180}, {1, -1, 315}, {0, 0, 90},    {0, 5, 90}, {0, -5, 270}, {1, 0, 0},
+                                {1, 1, 45},   {-1, 1, 135}, {-1, -1, 225}, {2, 1, 27}, {1, 2, 63},   {100, -1, 359}};
     for (const angle_case &c : cases)
         EXPECT_EQ(vesk_angle_degrees(c.dx, c.dy), c.degrees) << c.dx << "," << c.dy;
 }

@@ -77,8 +77,13 @@ struct b64_case {
     const char *plain;
     const char *encoded;
 };
-const b64_case rfc4648[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                            {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+const b64_case rfc4648[] = {{"", ""},
+                            {"f", "Zg=="},
+                            {"fo", "Zm8="},
+                            {"foo", "Zm9v"},
+                            {"foob", "Zm9vYg=="},
+                            {"fooba", "Zm9vYmE="},
+                            {"foobar", "Zm9vYmFy"}};
 
 TEST(Base64, MatchesRfc4648VectorsBothWays) {
     for (const b64_case &c : rfc4648) {

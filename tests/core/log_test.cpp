@@ -118,8 +118,7 @@ const notify_case notify_cases[] = {
     {1, 0, SOURCE_VESK_CORE, ""},
     {1, NOTIFY_DEBUG, SOURCE_VESK_CORE, "vesk_core.debug msg\n"},
     {0, NOTIFY_HARDFAIL, SOURCE_VESK_CORE, ""},
-    {1, 0x3FF & ~NOTIFY_INFO, 12345,
-     "vesk_unknown.hardfail.softfail.sanity.perf.ferr.fwarn.perr.pwarn.debug msg\n"},
+    {1, 0x3FF & ~NOTIFY_INFO, 12345, "vesk_unknown.hardfail.softfail.sanity.perf.ferr.fwarn.perr.pwarn.debug msg\n"},
     {1, NOTIFY_PERR, SOURCE_VESK_RSALIB, "vesk_rsalib.perr msg\n"},
 };
 
@@ -132,14 +131,30 @@ TEST(LibraryCodeNotify, FlagAndSourceTable) {
     const struct {
         int code;
         const char *name;
-    } names[] = {{100, "vesk_core"},        {101, "vesk_socket"},          {102, "vesk_http"},
-                 {104, "vesk_ssl"},         {105, "vesk_xml"},             {106, "vesk_threads"},
-                 {107, "vesk_oggdec"},      {108, "vesk_bulk_allocate"},   {109, "vesk_sigsafe_logfile"},
-                 {110, "vesk_http_download"}, {111, "vesk_updater"},       {200, "vesk_rpc_basic_framer"},
-                 {201, "vesk_rpc_proto_framer"}, {202, "vesk_rpc_channel_base"}, {203, "vesk_rpc_auth_channel"},
-                 {204, "vesk_rpc_channel_interface"}, {300, "vesk_server_main"}, {301, "vesk_server_socket"},
-                 {306, "vesk_server_rpc_socket"}, {800, "vesk_client_logger"}, {801, "vesk_client_configdir"},
-                 {802, "vesk_client_audio_playout"}, {900, "vesk_rsalib"},  {99, "vesk_unknown"}};
+    } names[] = {{100, "vesk_core"},
+                 {101, "vesk_socket"},
+                 {102, "vesk_http"},
+                 {104, "vesk_ssl"},
+                 {105, "vesk_xml"},
+                 {106, "vesk_threads"},
+                 {107, "vesk_oggdec"},
+                 {108, "vesk_bulk_allocate"},
+                 {109, "vesk_sigsafe_logfile"},
+                 {110, "vesk_http_download"},
+                 {111, "vesk_updater"},
+                 {200, "vesk_rpc_basic_framer"},
+                 {201, "vesk_rpc_proto_framer"},
+                 {202, "vesk_rpc_channel_base"},
+                 {203, "vesk_rpc_auth_channel"},
+                 {204, "vesk_rpc_channel_interface"},
+                 {300, "vesk_server_main"},
+                 {301, "vesk_server_socket"},
+                 {306, "vesk_server_rpc_socket"},
+                 {800, "vesk_client_logger"},
+                 {801, "vesk_client_configdir"},
+                 {802, "vesk_client_audio_playout"},
+                 {900, "vesk_rsalib"},
+                 {99, "vesk_unknown"}};
     for (const auto &n : names)
         EXPECT_STREQ(notify_source_name(n.code), n.name) << n.code;
 }

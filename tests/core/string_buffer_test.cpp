@@ -55,7 +55,12 @@ struct append_case {
 const append_case append_cases[] = {
     {"null", [](string_buffer &b) { b.append(nullptr); }, "(null)"},
     {"line stops at newline", [](string_buffer &b) { b.append_line("ab\ncd"); }, "ab"},
-    {"ints", [](string_buffer &b) { b.append_int(-12); b.append_int(INT_MIN); b.append_int(0); },
+    {"ints",
+     [](string_buffer &b) {
+         b.append_int(-12);
+         b.append_int(INT_MIN);
+         b.append_int(0);
+     },
      "-12-21474836480"},
     {"printf", [](string_buffer &b) { b.printf("%s=%d", "x", 5); }, "x=5"},
     {"bytes", [](string_buffer &b) { b.append_bytes("abcdef", 3); }, "abc"},

@@ -13,10 +13,16 @@ struct abbrev_case {
     int minimum, expected;
 };
 const abbrev_case abbrev_cases[] = {
-    {"//debugl", "//debuglevel", 5, 8}, {"//deb", "//debuglevel", 5, 5},    {"//de", "//debuglevel", 5, 0},
-    {"//debuglevelx", "//debuglevel", 5, 0}, {"//DEBUGLEVEL 3", "//debuglevel", 5, 12},
-    {"//go", "//go", 5, 4},             {"//g", "//go", 5, 0},             {"x", "//go", 0, 0},
-    {"", "//go", 0, 0},                 {"/", "//go", 0, 1},
+    {"//debugl", "//debuglevel", 5, 8},
+    {"//deb", "//debuglevel", 5, 5},
+    {"//de", "//debuglevel", 5, 0},
+    {"//debuglevelx", "//debuglevel", 5, 0},
+    {"//DEBUGLEVEL 3", "//debuglevel", 5, 12},
+    {"//go", "//go", 5, 4},
+    {"//g", "//go", 5, 0},
+    {"x", "//go", 0, 0},
+    {"", "//go", 0, 0},
+    {"/", "//go", 0, 1},
 };
 
 TEST(WordUtils, AbbreviationTable) {
@@ -32,8 +38,12 @@ struct equal_case {
     int expected;
 };
 const equal_case equal_cases[] = {
-    {"text_block", "TEXT_BLOCK", 1}, {"look here", "LOOK", 1}, {"look", "looks", 0},
-    {"a\tb", "a", 1},                {"", "", 1},              {"x", "", 0},
+    {"text_block", "TEXT_BLOCK", 1},
+    {"look here", "LOOK", 1},
+    {"look", "looks", 0},
+    {"a\tb", "a", 1},
+    {"", "", 1},
+    {"x", "", 0},
 };
 
 TEST(WordUtils, EqualityAndListsTable) {
@@ -79,8 +89,8 @@ struct int_case {
     const char *text;
     int ok, value;
 };
-const int_case int_cases[] = {{"42", 1, 42},   {"-7x", 1, -7}, {"+3", 1, 3}, {"x1", 0, 0},
-                              {"-", 0, 0},     {"", 0, 0},     {" 5", 0, 0}, {"99999999999", 1, 2147483647}};
+const int_case int_cases[] = {{"42", 1, 42}, {"-7x", 1, -7}, {"+3", 1, 3}, {"x1", 0, 0},
+                              {"-", 0, 0},   {"", 0, 0},     {" 5", 0, 0}, {"99999999999", 1, 2147483647}};
 
 TEST(WordUtils, ParseIntTable) {
     for (const int_case &c : int_cases) {

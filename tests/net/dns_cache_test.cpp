@@ -17,11 +17,26 @@ TEST(DottedQuad, RecognisesOnlyFourDecimalNumbersUpTo255) {
         const char *text;
         bool quad;
     } table[] = {
-        {"10.1.2.3", true},        {"127.0.0.1", true},      {"255.255.255.255", true}, {"0.0.0.0", true},
-        {"010.001.000.255", true}, {"000.000.000.000", true}, {"1.2.3", false},          {"1.2.3.4.5", false},
-        {"256.1.1.1", false},      {"1.1.1.256", false},     {"1..2.3", false},         {"1.2.3.", false},
-        {".1.2.3", false},         {"1.2.3.4 ", false},      {"a.b.c.d", false},        {"0x7f.0.0.1", false},
-        {"", false},               {"example.org", false},   {"1.2.3.4a", false},       {"0001.1.1.1", true},
+        {"10.1.2.3", true},
+        {"127.0.0.1", true},
+        {"255.255.255.255", true},
+        {"0.0.0.0", true},
+        {"010.001.000.255", true},
+        {"000.000.000.000", true},
+        {"1.2.3", false},
+        {"1.2.3.4.5", false},
+        {"256.1.1.1", false},
+        {"1.1.1.256", false},
+        {"1..2.3", false},
+        {"1.2.3.", false},
+        {".1.2.3", false},
+        {"1.2.3.4 ", false},
+        {"a.b.c.d", false},
+        {"0x7f.0.0.1", false},
+        {"", false},
+        {"example.org", false},
+        {"1.2.3.4a", false},
+        {"0001.1.1.1", true},
         {"0000000001.1.1.1", false},
     };
     for (const auto &row : table)

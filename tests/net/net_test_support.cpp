@@ -191,8 +191,8 @@ openssl_server::openssl_server(const test_certificate &cert, const char *tls_ver
         return;
     int candidate = wanted_port ? wanted_port : free_loopback_port();
     std::string accept = (ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(candidate);
-    const char *argv[] = {"openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.cert.c_str(),
-                          "-key", cert.key.c_str(), "-quiet", tls_version_flag, nullptr};
+    const char *argv[] = {"openssl", "s_server",       "-accept", accept.c_str(),   "-cert", cert.cert.c_str(),
+                          "-key",    cert.key.c_str(), "-quiet",  tls_version_flag, nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);

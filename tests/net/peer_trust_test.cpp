@@ -21,7 +21,8 @@ class PeerTrust : public TrustedNetTest {
 
 // SHA-256 of the certificate's public key in DER, computed by the openssl tool.
 std::string openssl_key_fingerprint(const std::string &cert_file) {
-    std::string command = "openssl x509 -in " + cert_file + " -pubkey -noout | openssl pkey -pubin -outform DER | "
+    std::string command = "openssl x509 -in " + cert_file +
+                          " -pubkey -noout | openssl pkey -pubin -outform DER | "
                           "openssl dgst -sha256 -r";
     std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
     std::array<char, 256> line{};
@@ -144,6 +145,7 @@ TEST_F(PeerTrust, ServerNameIsSentForNamesOnly) {
 
     recording_socket *literal = connect_client(server.port(), 1);
     ASSERT_EQ(literal->connected_count, 1);
-    ASSERT_TRUE(tick_until([&] { return server.accepted.size() == 2 && server.last()->state == SOCKET_STATE_CONNECTED; }));
+    ASSERT_TRUE(
+        tick_until([&] { return server.accepted.size() == 2 && server.last()->state == SOCKET_STATE_CONNECTED; }));
     EXPECT_EQ(SSL_get_servername(server.last()->ssl, TLSEXT_NAMETYPE_host_name), nullptr);
 }

@@ -47,12 +47,16 @@ TEST(SocketErrors, ErrnoValuesMapOntoTheProgramsCodes) {
         int error_number;
         int code;
     } table[] = {
-        {0, -2},           {EBADF, -11},       {EINVAL, -11},       {ENOTSOCK, -11},    {EFAULT, -12},
-        {EMFILE, -13},     {ENOBUFS, -14},     {EMSGSIZE, -15},     {EADDRINUSE, -16},  {ESHUTDOWN, -20},
-        {EPIPE, -20},      {ECONNABORTED, -21}, {ECONNRESET, -21},  {EHOSTDOWN, -22},   {EHOSTUNREACH, -23},
-        {ENETDOWN, -24},   {ENETUNREACH, -25}, {ENETRESET, -26},    {EAGAIN, -30},      {EWOULDBLOCK, -30},
-        {EINPROGRESS, -31}, {EINTR, -32},      {ECONNREFUSED, -40}, {ETIMEDOUT, -41},   {EALREADY, -42},
-        {EISCONN, -43},    {ENOTCONN, -44},    {ENOENT, -1},        {EACCES, -1},       {99999, -1},
+        {0, -2},           {EBADF, -11},        {EINVAL, -11},
+        {ENOTSOCK, -11},   {EFAULT, -12},       {EMFILE, -13},
+        {ENOBUFS, -14},    {EMSGSIZE, -15},     {EADDRINUSE, -16},
+        {ESHUTDOWN, -20},  {EPIPE, -20},        {ECONNABORTED, -21},
+        {ECONNRESET, -21}, {EHOSTDOWN, -22},    {EHOSTUNREACH, -23},
+        {ENETDOWN, -24},   {ENETUNREACH, -25},  {ENETRESET, -26},
+        {EAGAIN, -30},     {EWOULDBLOCK, -30},  {EINPROGRESS, -31},
+        {EINTR, -32},      {ECONNREFUSED, -40}, {ETIMEDOUT, -41},
+        {EALREADY, -42},   {EISCONN, -43},      {ENOTCONN, -44},
+        {ENOENT, -1},      {EACCES, -1},        {99999, -1},
     };
     for (const auto &row : table)
         EXPECT_EQ(socket_error_from_errno(row.error_number), row.code) << row.error_number;

@@ -40,7 +40,8 @@ TEST(SslReadError, EveryKindOfFailedRead) {
     for (const auto &c : cases) {
         ssl_read_error e = classify_ssl_read_error(c.result, c.kind, c.socket_error, c.eof, c.connecting);
         std::string where = "result " + std::to_string(c.result) + " kind " + std::to_string(c.kind) + " error " +
-                            std::to_string(c.socket_error) + (c.eof ? " eof" : "") + (c.connecting ? " connecting" : "");
+                            std::to_string(c.socket_error) + (c.eof ? " eof" : "") +
+                            (c.connecting ? " connecting" : "");
         EXPECT_EQ(e.verdict, c.verdict) << where;
         EXPECT_STREQ(e.reason, c.reason) << where;
         EXPECT_EQ(e.notice, c.notice) << where;

@@ -144,7 +144,8 @@ TEST_F(NetTest, FourMegabytesThroughSmallSendBufferAndSlowReaderArriveExactly) {
             return peer->received.size() >= data.size();
         },
         200000, 0));
-    EXPECT_GT(partial_writes, 0) << peer->received.size() << " " << client->taken << " " << client->state << " " << peer->state;
+    EXPECT_GT(partial_writes, 0) << peer->received.size() << " " << client->taken << " " << client->state << " "
+                                 << peer->state;
     EXPECT_EQ(peer->received.size(), data.size());
     EXPECT_TRUE(peer->received == data);
     EXPECT_TRUE(client->transport_failures.empty());

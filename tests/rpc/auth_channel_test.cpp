@@ -194,12 +194,12 @@ TEST(AuthChannel, ClientWithForeignKeyIsRejected) {
 }
 
 TEST(AuthChannel, ServerRejectsBadClientHash) {
-    rpc_memory_link link(std::unique_ptr<vesk_rpc_channel_authenticated>(new altered_channel(
-                             &test_client_key(), vesk_rpc_channel_base::mode_client,
-                             [](vesk_rpc_channel_auth &m) {
-                                 if (m.auth_message_type() == 3)
-                                     m.set_client_hash("AAAA");
-                             })),
+    rpc_memory_link link(std::unique_ptr<vesk_rpc_channel_authenticated>(
+                             new altered_channel(&test_client_key(), vesk_rpc_channel_base::mode_client,
+                                                 [](vesk_rpc_channel_auth &m) {
+                                                     if (m.auth_message_type() == 3)
+                                                         m.set_client_hash("AAAA");
+                                                 })),
                          server_channel());
     outcome c;
     link.client.set_connect_callback(record, &c);

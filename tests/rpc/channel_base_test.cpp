@@ -52,7 +52,7 @@ TEST(ChannelBaseClient, JudgesReplies) {
     };
     for (const reply_case &rc : cases) {
         vesk_rpc_channel_base c(vesk_rpc_channel_base::mode_client);
-    send_request(c);
+        send_request(c);
         std::string r = rc.reply;
         EXPECT_EQ(r.size(), c.rx_store_bytes(r.data(), r.size())) << rc.reply;
         if (rc.failure) {
@@ -128,7 +128,8 @@ TEST(ChannelBaseServer, JudgesRequests) {
         {"request Vesk_Proto_RPC_1.0\n", "ACK Vesk_Proto_RPC_1.0\n", nullptr},
         {"HELLO there\n", "NACK bad request\n", "bad client protocol - no request found"},
         {"REQUEST\n", "NACK bad request args\n", "bad client protocol - no request args found"},
-        {"REQUEST a b c\n", "NACK no valid protocols\n", "bad client protocol - all request types invalid or unknown"},
+        {"REQUEST a b c\n", "NACK no valid protocols\n",
+         "bad client protocol - all request types invalid or unknown"},
     };
     for (const request_case &rc : cases) {
         vesk_rpc_channel_base s(vesk_rpc_channel_base::mode_server);

@@ -108,8 +108,8 @@ TEST(LineFramer, LengthAboveMaxFailsEvenWithGoodHeaderChecksum) {
 TEST(ProtoFramer, TextBlockDescriptionIs43Bytes) {
     std::string bytes = text_block_info().SerializeAsString();
     ASSERT_EQ(43u, bytes.size());
-    std::string want = std::string("\x0A\x1A", 2) + "vesk_client_rpc.text_block" + std::string("\x52\x0A", 2) + "text_block" +
-                       std::string("\xA0\x01\x01", 3);
+    std::string want = std::string("\x0A\x1A", 2) + "vesk_client_rpc.text_block" + std::string("\x52\x0A", 2) +
+                       "text_block" + std::string("\xA0\x01\x01", 3);
     EXPECT_EQ(hex(want), hex(bytes));
     std::string wire = framed_pair(text_block_info(), "hi\n");
     EXPECT_EQ("2B 00 00 00", hex(wire.substr(0, 4)));
@@ -179,12 +179,14 @@ TEST(ProtoFramer, FramesDecodeWithProtoc) {
     write_file(dir + "/payload.bin", wire.substr(63));
     std::string src = PALVENT_SOURCE_DIR;
     std::string out;
-    ASSERT_EQ(0, run_command("protoc -I" + src + " --decode=vesk_rpc.vesk_proto_framer_frameinfo rpc/proto/vesk_rpc.proto < " +
-                                 dir + "/info.bin",
+    ASSERT_EQ(0, run_command("protoc -I" + src +
+                                 " --decode=vesk_rpc.vesk_proto_framer_frameinfo rpc/proto/vesk_rpc.proto < " + dir +
+                                 "/info.bin",
                              &out));
     EXPECT_EQ("proto_name: \"vesk_client_rpc.text_block\"\nrpc_service_name: \"text_block\"\nmessage_kind: 1\n", out);
-    ASSERT_EQ(0, run_command("protoc -I" + src + " --decode=vesk_client_rpc.text_block rpc/proto/vesk_client_rpc.proto < " +
-                                 dir + "/payload.bin",
+    ASSERT_EQ(0, run_command("protoc -I" + src +
+                                 " --decode=vesk_client_rpc.text_block rpc/proto/vesk_client_rpc.proto < " + dir +
+                                 "/payload.bin",
                              &out));
     EXPECT_EQ("text: \"say hello\\n\"\n", out);
 }

@@ -16,10 +16,12 @@ std::string keytool() { return std::string(PALVENT_BINARY_DIR) + "/palvent-keyto
 TEST(Keytool, RootIssueVerify) {
     std::string dir = temp_dir();
     ASSERT_EQ(0, run_command(keytool() + " root --name 'a root' --id r1 --out " + dir + "/root"));
-    ASSERT_EQ(0, run_command(keytool() + " issue --root " + dir + "/root.key --name srv --id s1 --out " + dir + "/srv"));
+    ASSERT_EQ(0,
+              run_command(keytool() + " issue --root " + dir + "/root.key --name srv --id s1 --out " + dir + "/srv"));
     std::string out;
     EXPECT_EQ(0, run_command(keytool() + " verify --root " + dir + "/root.pub " + dir + "/srv.pub", &out)) << out;
-    EXPECT_EQ(1, run_command(keytool() + " verify --root " + key_path("test_root.pub") + " " + dir + "/srv.pub", &out));
+    EXPECT_EQ(1,
+              run_command(keytool() + " verify --root " + key_path("test_root.pub") + " " + dir + "/srv.pub", &out));
 
     struct stat st;
     ASSERT_EQ(0, stat((dir + "/srv.key").c_str(), &st));
@@ -48,8 +50,8 @@ TEST(Keytool, RootIssueVerify) {
     write_file(dir + "/root.der", std::string(der.begin(), der.end()));
     ASSERT_EQ(0, run_command("openssl rsa -RSAPublicKey_in -inform DER -in " + dir + "/root.der -pubout -out " + dir +
                              "/root.pem"));
-    EXPECT_EQ(0, run_command("openssl dgst -sha256 -verify " + dir + "/root.pem -signature " + dir + "/sig.bin " + dir +
-                                 "/canonical.txt",
+    EXPECT_EQ(0, run_command("openssl dgst -sha256 -verify " + dir + "/root.pem -signature " + dir + "/sig.bin " +
+                                 dir + "/canonical.txt",
                              &out))
         << out;
 }

@@ -27,7 +27,8 @@ void on_connect(vesk_server_rpc_socket *, const char *peer, const char *failure)
 class text_collector : public vesk_rpc_channel_packet_handler<vesk_client_rpc::text_block> {
   public:
     explicit text_collector(std::string &all) : vesk_rpc_channel_packet_handler("text_block"), all(all) {}
-    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &, vesk_client_rpc::text_block &m) override {
+    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &,
+                           vesk_client_rpc::text_block &m) override {
         all += m.text();
     }
     std::string &all;
@@ -55,7 +56,9 @@ class RpcSocket : public ::testing::Test {
         return s;
     }
     // World passes as the main loop tick runs them, until done or timeout.
-    template <class F> bool ticks_until(F done, int timeout_ms = 5000) { return run_socket_world_until(done, timeout_ms); }
+    template <class F> bool ticks_until(F done, int timeout_ms = 5000) {
+        return run_socket_world_until(done, timeout_ms);
+    }
     testserver_process server;
 };
 

@@ -115,15 +115,16 @@ TEST(Scenario, RunsStepsWaitsAndAnswersFromRules) {
     r.tick();
     EXPECT_TRUE(r.finished());
     const std::vector<std::string> tail(io.events.end() - 4, io.events.end());
-    EXPECT_EQ((std::vector<std::string>{"send hpbar 08 03", "pings off", "raw " + std::to_string(scenario_fault_bytes("crc").size()),
-                                        "close"}),
+    EXPECT_EQ((std::vector<std::string>{"send hpbar 08 03", "pings off",
+                                        "raw " + std::to_string(scenario_fault_bytes("crc").size()), "close"}),
               tail);
 }
 
 TEST(Scenario, WaitAnswersStandInLaterStatements) {
     scenario s;
     std::string error;
-    ASSERT_EQ(1, parse_scenario("wait \"*\"\nwait \"*\"\nkvp login \"{wait1}\"\non \"who\" text \"{wait2}\"\n", s, error))
+    ASSERT_EQ(
+        1, parse_scenario("wait \"*\"\nwait \"*\"\nkvp login \"{wait1}\"\non \"who\" text \"{wait2}\"\n", s, error))
         << error;
     recording_io io;
     scenario_runner r(s, io);
@@ -190,7 +191,8 @@ class TestServer : public ::testing::Test {
 class text_collector : public vesk_rpc_channel_packet_handler<vesk_client_rpc::text_block> {
   public:
     explicit text_collector(std::string &all) : vesk_rpc_channel_packet_handler("text_block"), all(all) {}
-    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &, vesk_client_rpc::text_block &m) override {
+    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &,
+                           vesk_client_rpc::text_block &m) override {
         all += m.text();
     }
     std::string &all;

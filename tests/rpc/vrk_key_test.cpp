@@ -18,7 +18,8 @@ class VrkOpenssl : public ::testing::Test {
         dir = temp_dir();
         ASSERT_EQ(0, run_command("openssl genrsa -out " + dir + "/k.pem 2048"));
         // PKCS#1 DER of both halves, as the key texts carry them.
-        ASSERT_EQ(0, run_command("openssl rsa -in " + dir + "/k.pem -traditional -outform DER -out " + dir + "/priv.der"));
+        ASSERT_EQ(
+            0, run_command("openssl rsa -in " + dir + "/k.pem -traditional -outform DER -out " + dir + "/priv.der"));
         ASSERT_EQ(0, run_command("openssl rsa -in " + dir + "/k.pem -RSAPublicKey_out -outform DER -out " + dir +
                                  "/pub.der"));
         ASSERT_EQ(0, run_command("openssl rsa -in " + dir + "/k.pem -pubout -out " + dir + "/pub.pem"));
@@ -60,12 +61,13 @@ TEST_F(VrkOpenssl, SignatureVerifiesWithOpensslAndBack) {
     write_file(dir + "/data.txt", text);
     write_file(dir + "/sig.bin", std::string(raw.begin(), raw.end()));
     std::string out;
-    EXPECT_EQ(0, run_command("openssl dgst -sha256 -verify " + dir + "/pub.pem -signature " + dir + "/sig.bin " + dir +
-                                 "/data.txt",
+    EXPECT_EQ(0, run_command("openssl dgst -sha256 -verify " + dir + "/pub.pem -signature " + dir + "/sig.bin " +
+                                 dir + "/data.txt",
                              &out))
         << out;
 
-    ASSERT_EQ(0, run_command("openssl dgst -sha256 -sign " + dir + "/k.pem -out " + dir + "/osig.bin " + dir + "/data.txt"));
+    ASSERT_EQ(0, run_command("openssl dgst -sha256 -sign " + dir + "/k.pem -out " + dir + "/osig.bin " + dir +
+                             "/data.txt"));
     std::string osig = read_file(dir + "/osig.bin");
     std::string osig_b64 = vesk_base64_encode(reinterpret_cast<const unsigned char *>(osig.data()), osig.size());
     EXPECT_EQ(1, vrk::verify_text_signature(pub, text, osig_b64.c_str()));
@@ -90,8 +92,8 @@ TEST(Vrk, RootCheckFaults) {
     EXPECT_EQ(1, vrk::verify_signed_by(subject, root));
     std::string good = subject.signatures[0];
     std::string sig = good.substr(good.rfind(' ') + 1);
-    const std::vector<std::string> bad_entries = {
-        "root_id 1 " + sig, "root_id x " + sig, "root_id 0", "root_id", "other_id 0 " + sig, "root_id 0 AAAA"};
+    const std::vector<std::string> bad_entries = {"root_id 1 " + sig, "root_id x " + sig,  "root_id 0",
+                                                  "root_id",          "other_id 0 " + sig, "root_id 0 AAAA"};
     for (const std::string &entry : bad_entries) {
         subject.signatures = {entry};
         EXPECT_EQ(0, vrk::verify_signed_by(subject, root)) << entry;
@@ -107,7 +109,14 @@ TEST(Vrk, MalformedKeyTextsAreRefused) {
     std::string pub;
     ASSERT_EQ(1, vrk::export_public_key_text(test_server_key(), pub));
     const std::vector<std::string> texts = {
-        "", "x:n:i:AAAA:", "1:n:i:AAAA:", "0", "0:name", "0:name:id", "0:name:id::", "0:name:id:!!!!:",
+        "",
+        "x:n:i:AAAA:",
+        "1:n:i:AAAA:",
+        "0",
+        "0:name",
+        "0:name:id",
+        "0:name:id::",
+        "0:name:id:!!!!:",
         "0:name:id:AAAA:", // decodes, but is no key
         "-1:n:i:AAAA:",
     };

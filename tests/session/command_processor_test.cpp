@@ -77,8 +77,8 @@ TEST_F(ProcessorTest, DisconnectedWordsConnectQuitAndIgnore) {
 }
 
 TEST_F(ProcessorTest, PortsOutsideTheRangeAreRefusedNotWrapped) {
-    const char *refused[] = {"connect 0", "connect 65536", "connect 69639", "connect -5",
-                             "connect 4000x", "connect 99999999999999999999"};
+    const char *refused[] = {"connect 0",  "connect 65536", "connect 69639",
+                             "connect -5", "connect 4000x", "connect 99999999999999999999"};
     for (const char *line : refused) {
         ui.forget();
         window->process_command_line(line, false);
@@ -212,8 +212,7 @@ TEST_F(ProcessorTest, KeyboardHelpNamesFunctionKeysOnlyWhenLoggedIn) {
 
 TEST_F(ProcessorTest, InGameHelpFallsBackWhenNotLoggedIn) {
     window->show_ingame_help(false);
-    EXPECT_NE(ui.screen.find("\nYou must be connected to the server to view the in-game help."),
-              std::string::npos);
+    EXPECT_NE(ui.screen.find("\nYou must be connected to the server to view the in-game help."), std::string::npos);
     fake_link *link = connect_and_authenticate();
     ui.forget();
     window->show_ingame_help(true);

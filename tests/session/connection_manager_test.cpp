@@ -122,8 +122,8 @@ TEST_F(ConnectionTest, ChangedKeyTextAndTrust) {
     window->connection().link_connect_failed(link, peer_trust_key_changed);
     window->connection().link_closed(link);
     EXPECT_NE(ui.screen.find("The key of the game server game.test:4000 has changed since you last connected.\n"
-                             "Trusted key (SHA-256): " + std::string(64, 'a') + "\nOffered key (SHA-256): " +
-                             std::string(64, 'b') + "\n"),
+                             "Trusted key (SHA-256): " +
+                             std::string(64, 'a') + "\nOffered key (SHA-256): " + std::string(64, 'b') + "\n"),
               std::string::npos)
         << ui.screen;
     EXPECT_EQ(ui.screen.find("Please check your network connection."), std::string::npos);

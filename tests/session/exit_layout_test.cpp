@@ -164,15 +164,35 @@ TEST(LayoutGeometry, PanelSwitches) {
     };
     const switch_case cases[] = {
         {"defaults", [](layout_inputs &) {}, 184, 2, 46, 101},
-        {"no group, no map", [](layout_inputs &i) { i.group_mode = 0; i.automap_display = false; }, 0, 2, 46, 101},
+        {"no group, no map",
+         [](layout_inputs &i) {
+             i.group_mode = 0;
+             i.automap_display = false;
+         },
+         0, 2, 46, 101},
         {"group without map", [](layout_inputs &i) { i.automap_display = false; }, 164, 2, 46, 101},
-        {"undocked map", [](layout_inputs &i) { i.automap_docked = false; i.group_mode = 0; }, 0, 2, 46, 101},
+        {"undocked map",
+         [](layout_inputs &i) {
+             i.automap_docked = false;
+             i.group_mode = 0;
+         },
+         0, 2, 46, 101},
         {"one bar", [](layout_inputs &i) { i.enemy_hpbar = false; }, 184, 1, 46, 101},
-        {"exp only", [](layout_inputs &i) { i.enemy_hpbar = false; i.hpbar = false; }, 184, 1, 46, 101},
+        {"exp only",
+         [](layout_inputs &i) {
+             i.enemy_hpbar = false;
+             i.hpbar = false;
+         },
+         184, 1, 46, 101},
         {"no bars", [](layout_inputs &i) { i.enemy_hpbar = i.hpbar = i.exp_bar = false; }, 184, 0, 46, 101},
         {"no bottom row", [](layout_inputs &i) { i.fkey_buttons = i.popup_buttons = false; }, 184, 2, 0, 101},
         {"no right column", [](layout_inputs &i) { i.hint_buttons = false; }, 184, 2, 46, 0},
-        {"directions only", [](layout_inputs &i) { i.hint_buttons = false; i.direction_buttons = true; }, 184, 2, 46, 101},
+        {"directions only",
+         [](layout_inputs &i) {
+             i.hint_buttons = false;
+             i.direction_buttons = true;
+         },
+         184, 2, 46, 101},
     };
     for (const switch_case &c : cases) {
         layout_inputs in = base_inputs(2);

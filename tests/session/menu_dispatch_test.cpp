@@ -15,16 +15,26 @@ namespace {
 
 const char *outcome_name(exit_outcome o) {
     switch (o) {
-    case exit_outcome::shutdown: return "shutdown";
-    case exit_outcome::newbie_quit_dialog: return "newbie_quit_dialog";
-    case exit_outcome::logoff_warning_dialog: return "logoff_warning_dialog";
-    case exit_outcome::save_quit_dialog: return "save_quit_dialog";
-    case exit_outcome::not_connected_message: return "not_connected_message";
-    case exit_outcome::disconnect_dialog: return "disconnect_dialog";
-    case exit_outcome::newbie_disconnect_dialog: return "newbie_disconnect_dialog";
-    case exit_outcome::run_disconnect: return "run_disconnect";
-    case exit_outcome::already_connected_message: return "already_connected_message";
-    case exit_outcome::run_connect: return "run_connect";
+    case exit_outcome::shutdown:
+        return "shutdown";
+    case exit_outcome::newbie_quit_dialog:
+        return "newbie_quit_dialog";
+    case exit_outcome::logoff_warning_dialog:
+        return "logoff_warning_dialog";
+    case exit_outcome::save_quit_dialog:
+        return "save_quit_dialog";
+    case exit_outcome::not_connected_message:
+        return "not_connected_message";
+    case exit_outcome::disconnect_dialog:
+        return "disconnect_dialog";
+    case exit_outcome::newbie_disconnect_dialog:
+        return "newbie_disconnect_dialog";
+    case exit_outcome::run_disconnect:
+        return "run_disconnect";
+    case exit_outcome::already_connected_message:
+        return "already_connected_message";
+    case exit_outcome::run_connect:
+        return "run_connect";
     }
     return "?";
 }
@@ -41,7 +51,9 @@ class recording_menu_window : public menu_window_port {
     void show_outcome(exit_outcome o) override { calls.push_back(std::string("outcome:") + outcome_name(o)); }
     void save_logfile() override { calls.push_back("window:save_logfile"); }
     void change_text_font_size(int step) override { calls.push_back("window:font_size:" + std::to_string(step)); }
-    void choose_font(bool text) override { calls.push_back(text ? "window:choose_font:text" : "window:choose_font:panel"); }
+    void choose_font(bool text) override {
+        calls.push_back(text ? "window:choose_font:text" : "window:choose_font:panel");
+    }
     void apply_keypad_walking(int on) override { calls.push_back("window:keypad=" + std::to_string(on)); }
     void repaint_background() override { calls.push_back("window:repaint"); }
     void automap_redock() override { calls.push_back("window:redock"); }
@@ -124,7 +136,8 @@ const menu_case menu_cases[] = {
     {menu_id(menu_background_style_first + 3), {"set:theme_bg_setting=3"}},
     {menu_id(menu_background_style_first + 4), {"set:theme_bg_setting=5"}},
     {menu_id(menu_background_style_first + 5), {"set:theme_bg_setting=4"}},
-    {menu_default_colours, {"set:current_theme=1", "set:current_background_theme=2", "set:theme_bg_setting=3", "window:repaint"}},
+    {menu_default_colours,
+     {"set:current_theme=1", "set:current_background_theme=2", "set:theme_bg_setting=3", "window:repaint"}},
     {menu_font_colours_default, {"set:font_colors_setting=0"}},
     {menu_font_colours_zmud, {"set:font_colors_setting=2"}},
     {menu_font_colours_gmud, {"set:font_colors_setting=3"}},

@@ -20,11 +20,11 @@ class recording_ports : public main_display_port,
   public:
     std::string screen, painted;
     std::vector<std::string> calls;
-    std::map<config_key, int> settings{{ck_local_echo, 1},          {ck_cmd_separator, 1},
-                                       {ck_cmd_pushthrough, 0},     {ck_automap_display, 1},
-                                       {ck_hint_button_enable, 1},  {ck_fkey_button_display, 1},
-                                       {ck_hpbar_enable, 1},        {ck_popup_display, 1},
-                                       {ck_direction_button_enable, 0}, {ck_exp_display, 1}};
+    std::map<config_key, int> settings{
+        {ck_local_echo, 1},      {ck_cmd_separator, 1},      {ck_cmd_pushthrough, 0},
+        {ck_automap_display, 1}, {ck_hint_button_enable, 1}, {ck_fkey_button_display, 1},
+        {ck_hpbar_enable, 1},    {ck_popup_display, 1},      {ck_direction_button_enable, 0},
+        {ck_exp_display, 1}};
     std::map<system_switch, int> switches{{system_switch::sounds, 1}, {system_switch::music, 1}};
     // What destroy_window handed on.
     vesk_shutdown_countdown countdown_rest;

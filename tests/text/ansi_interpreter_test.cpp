@@ -25,7 +25,13 @@ TEST(ansi_interpreter, GameTextTable) {
         {"22 keeps colour, 0 default", "\x1b[1m\x1b[32mA\x1b[22mB\x1b[0mC", {{"A", 4, G}, {"B", 0, G}, {"C", 0, 0}}},
         {"attributes replace", "\x1b[1m\x1b[7mA", {{"A", 16, W}}},
         {"blink and dim", "\x1b[5mA\x1b[2mB", {{"A", 2, W}, {"B", 8, W}}},
-        {"control bytes", std::string("a\x7f" "b\rc\x01" "d\x80" "e\tf\x1c", 12), {{"abcd.e\tf\x1c", 0, W}}},
+        {"control bytes",
+         std::string("a\x7f"
+                     "b\rc\x01"
+                     "d\x80"
+                     "e\tf\x1c",
+                     12),
+         {{"abcd.e\tf\x1c", 0, W}}},
         {"unhandled escape", "\x1bZq", {{"q", 0, W}}},
         {"huge value", "\x1b[99999999999999999999mA", {{"A", 0, W}}},
         {"escape at the very end", "A\x1b", {{"A", 0, W}}},
@@ -200,7 +206,8 @@ TEST(ansi_interpreter, ClearingWhileSuspendedTakesEffectOnResume) {
 
 TEST(ansi_interpreter, ResetScrollsTheOldTextAway) {
     display_fixture f; // page of 10 lines
-    std::string in = "x\x1b" "cy";
+    std::string in = "x\x1b"
+                     "cy";
     f.display.xdisplay_ansi_text(in.data(), in.size());
     EXPECT_EQ(21, f.ctrl.last_line());
     EXPECT_EQ("y", f.line(21));

@@ -112,7 +112,7 @@ TEST(display_gui, ColouredTextReachesTheScreen) {
             }
         EXPECT_GT(red, 100);
         EXPECT_GT(green, 100);
-        EXPECT_GT(blue, 20); // bright blue 5050ff
+        EXPECT_GT(blue, 20);                          // bright blue 5050ff
         EXPECT_GT(white_frame, size.GetHeight() / 2); // the frame's outer ring
 
         // While text streams in, the scroll bar may lag a moment behind, but
@@ -154,7 +154,8 @@ TEST(display_gui, CopyGivesTheCharactersOfGameAndClientText) {
     frame->Show();
     settle();
     // Game text bytes from 128 are shown as "." and copied as shown.
-    const std::string game = "caf\xE9 costs \x80" "5\n";
+    const std::string game = "caf\xE9 costs \x80"
+                             "5\n";
     display->xdisplay_ansi_text(game.data(), int(game.size()));
     display->text_changed();
     settle();

@@ -12,10 +12,16 @@ TEST(DisplayText, ClientMessagesAndCopies) {
     } rows[] = {
         {"ASCII stays", "look north\n", "look north\n"},
         {"a letter with an accent", "caf\xC3\xA9", "cafe"},
-        {"the euro sign", "\xE2\x82\xAC" "5", "EU5"},
+        {"the euro sign",
+         "\xE2\x82\xAC"
+         "5",
+         "EU5"},
         {"curly quotes and a dash", "\xE2\x80\x9Chi\xE2\x80\x9D \xE2\x80\x93", "\"hi\" -"},
         {"a script without transliteration", "\xCE\xA9", "."},
-        {"a file name", "/tmp/\xC3\xBC" "ber.html", "/tmp/uber.html"},
+        {"a file name",
+         "/tmp/\xC3\xBC"
+         "ber.html",
+         "/tmp/uber.html"},
     };
     for (const row &r : rows) {
         const std::string stored = display_text_from_utf8(r.utf8, std::string(r.utf8).size());

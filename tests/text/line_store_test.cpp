@@ -38,11 +38,11 @@ struct wrap_case {
 TEST(line_store, WrapsAsTheTableSays) {
     const wrap_case cases[] = {
         {"hello world", 20, {"hello world"}},
-        {"hello world", 8, {"hello ", "world"}},          // the breaking blank stays above
-        {"abcdefghij", 4, {"abc", "def", "ghi", "j"}},     // no blank: before the overflowing char
-        {"abc def", 1, {"abc def"}},                       // narrower than a character
+        {"hello world", 8, {"hello ", "world"}},       // the breaking blank stays above
+        {"abcdefghij", 4, {"abc", "def", "ghi", "j"}}, // no blank: before the overflowing char
+        {"abc def", 1, {"abc def"}},                   // narrower than a character
         {"ab\ncd\n", 10, {"ab|", "cd|", ""}},
-        {"abc ", 4, {"abc "}},                             // only a trailing blank overflows
+        {"abc ", 4, {"abc "}}, // only a trailing blank overflows
         {"abc d", 4, {"abc ", "d"}},
         {"a verylongword here", 6, {"a ", "veryl", "ongwo", "rd ", "here"}},
         {"no wrap at all here", 0, {"no wrap at all here"}},

@@ -51,9 +51,9 @@ TEST_F(textctrl, ScrollingTable) {
         int expected_view;
         bool following;
     } steps[] = {
-        {"page_up", 45, false}, {"page_up", 40, false},   {"wheel+", 37, false}, {"top", 9, false},
-        {"wheel-", 12, false},  {"page_down", 17, false}, {"right", 50, true},   {"scrollbar 3", 13, false},
-        {"scrollbar 40", 50, true},
+        {"page_up", 45, false}, {"page_up", 40, false},     {"wheel+", 37, false},
+        {"top", 9, false},      {"wheel-", 12, false},      {"page_down", 17, false},
+        {"right", 50, true},    {"scrollbar 3", 13, false}, {"scrollbar 40", 50, true},
     };
     for (const auto &s : steps) {
         std::string a = s.action;
@@ -93,11 +93,11 @@ TEST_F(textctrl, HitTestingTable) {
     struct hit {
         int x, y, line, offset;
     } hits[] = {
-        {0, 139, 20, 0},   // bottom row
-        {0, 125, 19, 0},   // one row up
-        {7, 125, 19, 0},   // reaching 7 pixels is still the first character
-        {8, 125, 19, 1},   {-40, 125, 19, 0}, {500, 125, 19, 7}, // beyond the text: its length
-        {3, -1000, 0, 0},  {3, 5000, 20, 0},
+        {0, 139, 20, 0},                                        // bottom row
+        {0, 125, 19, 0},                                        // one row up
+        {7, 125, 19, 0},                                        // reaching 7 pixels is still the first character
+        {8, 125, 19, 1},  {-40, 125, 19, 0}, {500, 125, 19, 7}, // beyond the text: its length
+        {3, -1000, 0, 0}, {3, 5000, 20, 0},
     };
     for (const auto &h : hits) {
         text_position p = ctrl.translate_xy_to_line_and_offset(h.x, h.y);
@@ -113,11 +113,11 @@ TEST_F(textctrl, SelectingAcrossAWrapJoinsAndAcrossAHardEndBreaks) {
     ASSERT_EQ("delta epsilon", line(1));
     ASSERT_EQ("zeta eta", line(2));
     // Rows from the bottom: line 3 (empty) at y 126..139, line 2 at 112.., line 1 at 98.., line 0 at 84..
-    ctrl.left_down(6 * 7 + 1, 90); // line 0, offset 6 ("beta")
+    ctrl.left_down(6 * 7 + 1, 90);     // line 0, offset 6 ("beta")
     ctrl.motion(3 * 7 + 1, 105, true); // line 1, offset 3 (ends are included)
     EXPECT_EQ("beta gamma delt", host.clipboard);
     EXPECT_TRUE(ctrl.is_frozen()); // a selection inside the window freezes
-    ctrl.left_up(3 * 7 + 1, 119); // line 2, offset 3
+    ctrl.left_up(3 * 7 + 1, 119);  // line 2, offset 3
     EXPECT_EQ("beta gamma delta epsilon\r\nzeta", host.clipboard);
     EXPECT_EQ(0, host.captured);
     EXPECT_TRUE(ctrl.selection_active());

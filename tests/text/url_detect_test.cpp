@@ -8,7 +8,7 @@ namespace {
 
 struct url_case {
     const char *line;
-    const char *clicked; // a substring of line; the click is on its first character
+    const char *clicked;  // a substring of line; the click is on its first character
     const char *expected; // nullptr: no URL
 };
 

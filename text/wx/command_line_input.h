@@ -32,9 +32,7 @@ class vesk_command_line_input : public wxTextCtrl {
     virtual void on_wheel(int /*lines*/) {}
     virtual void on_line_submitted(const std::string & /*text*/) {}
     // Returns true when the key was consumed.
-    virtual bool on_key(const command_key_press & /*press*/, const command_key_result & /*action*/) {
-        return false;
-    }
+    virtual bool on_key(const command_key_press & /*press*/, const command_key_result & /*action*/) { return false; }
 
     command_line_state read_state() const;
     void write_state(const command_line_state &state);

@@ -67,4 +67,3 @@ class vesk_main_ansi_display : public palvent_ansi_window {
     std::function<void()> place_inner_panels; // automap and group display, layout 0
     text_display_settings settings;
 };
-

@@ -75,15 +75,24 @@ void draw_hand(vesk_bitmap &b, const paint_colour &c, const vesk_rgb &colour) {
 // A 5 x 7 pixel alphabet (rows of five) for the letters of the game's name.
 const char *letter(char ch) {
     switch (ch) {
-    case 'S': return " #####    #     ###     #    ##### ";
-    case 'A': return " ### #   ##   #######   ##   ##   #";
-    case 'B': return "#### #   ##   ##### #   ##   ##### ";
-    case 'L': return "#    #    #    #    #    #    #####";
-    case 'E': return "######    #    #### #    #    #####";
-    case 'R': return "#### #   ##   ##### # #  #  # #   #";
-    case 'U': return "#   ##   ##   ##   ##   ##   # ### ";
-    case 'N': return "#   ###  ## # ##  ###   ##   ##   #";
-    default: return nullptr;
+    case 'S':
+        return " #####    #     ###     #    ##### ";
+    case 'A':
+        return " ### #   ##   #######   ##   ##   #";
+    case 'B':
+        return "#### #   ##   ##### #   ##   ##### ";
+    case 'L':
+        return "#    #    #    #    #    #    #####";
+    case 'E':
+        return "######    #    #### #    #    #####";
+    case 'R':
+        return "#### #   ##   ##### # #  #  # #   #";
+    case 'U':
+        return "#   ##   ##   ##   ##   ##   # ### ";
+    case 'N':
+        return "#   ###  ## # ##  ###   ##   ##   #";
+    default:
+        return nullptr;
     }
 }
 
@@ -115,7 +124,8 @@ void draw_logo(vesk_bitmap &b, const paint_colour &c) {
     }
 }
 
-std::unique_ptr<vesk_bitmap> picture(int w, int h, const std::function<void(vesk_bitmap &, const paint_colour &)> &draw) {
+std::unique_ptr<vesk_bitmap> picture(int w, int h,
+                                     const std::function<void(vesk_bitmap &, const paint_colour &)> &draw) {
     const vesk_rgb black(0, 0, 0);
     vesk_bitmap colour(w, h), mask(w, h);
     colour.Clear(&black);

@@ -102,8 +102,8 @@ int cmd_verify(const options &o) {
         std::fprintf(stderr, "palvent-keytool: cannot load root public key '%s'\n", o.root);
         return 1;
     }
-    if (!vrk::read_key_file(o.file, text) ||
-        !(vrk::import_public_key_text(k, text.c_str()) || (k.clear(), vrk::import_private_key_text(k, text.c_str())))) {
+    if (!vrk::read_key_file(o.file, text) || !(vrk::import_public_key_text(k, text.c_str()) ||
+                                               (k.clear(), vrk::import_private_key_text(k, text.c_str())))) {
         std::fprintf(stderr, "palvent-keytool: cannot load key '%s'\n", o.file);
         return 1;
     }
@@ -130,20 +130,31 @@ int main(int argc, char **argv) {
     for (int i = 2; i < argc; i++) {
         const char *a = argv[i];
         const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!std::strcmp(a, "--name") && v) o.name = argv[++i];
-        else if (!std::strcmp(a, "--id") && v) o.id = argv[++i];
-        else if (!std::strcmp(a, "--out") && v) o.out = argv[++i];
-        else if (!std::strcmp(a, "--root") && v) o.root = argv[++i];
-        else if (!std::strcmp(a, "--bits") && v) o.bits = std::atoi(argv[++i]);
-        else if (a[0] != '-' && !o.file) o.file = a;
-        else return usage();
+        if (!std::strcmp(a, "--name") && v)
+            o.name = argv[++i];
+        else if (!std::strcmp(a, "--id") && v)
+            o.id = argv[++i];
+        else if (!std::strcmp(a, "--out") && v)
+            o.out = argv[++i];
+        else if (!std::strcmp(a, "--root") && v)
+            o.root = argv[++i];
+        else if (!std::strcmp(a, "--bits") && v)
+            o.bits = std::atoi(argv[++i]);
+        else if (a[0] != '-' && !o.file)
+            o.file = a;
+        else
+            return usage();
     }
     if (o.bits < 1024 || o.bits > 8192)
         return usage();
     std::string cmd = argv[1];
-    if (cmd == "root") return cmd_root(o);
-    if (cmd == "issue") return cmd_issue(o);
-    if (cmd == "verify") return cmd_verify(o);
-    if (cmd == "public") return cmd_public(o);
+    if (cmd == "root")
+        return cmd_root(o);
+    if (cmd == "issue")
+        return cmd_issue(o);
+    if (cmd == "verify")
+        return cmd_verify(o);
+    if (cmd == "public")
+        return cmd_public(o);
     return usage();
 }

@@ -10,10 +10,14 @@
 namespace {
 
 bool hex_digit(char c, int &v) {
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
+    else
+        return false;
     return true;
 }
 
@@ -53,12 +57,24 @@ bool tokenize(const std::string &line, std::vector<std::string> &tokens, std::st
                 char e = line[i++];
                 int hi, lo;
                 switch (e) {
-                case 'n': tok += '\n'; break;
-                case 'r': tok += '\r'; break;
-                case 't': tok += '\t'; break;
-                case 'e': tok += '\x1b'; break;
-                case '\\': tok += '\\'; break;
-                case '"': tok += '"'; break;
+                case 'n':
+                    tok += '\n';
+                    break;
+                case 'r':
+                    tok += '\r';
+                    break;
+                case 't':
+                    tok += '\t';
+                    break;
+                case 'e':
+                    tok += '\x1b';
+                    break;
+                case '\\':
+                    tok += '\\';
+                    break;
+                case '"':
+                    tok += '"';
+                    break;
                 case 'x':
                     if (i + 1 >= line.size() + 0 || !hex_digit(line[i], hi) || !hex_digit(line[i + 1], lo)) {
                         error = "bad \\x escape";
@@ -186,11 +202,16 @@ bool parse_handshake(const std::vector<std::string> &t, scenario_handshake &h, s
     } else if (t.size() != 2) {
         error = "handshake takes one word (nack takes a reason)";
         return false;
-    } else if (w == "silent") h.silent = true;
-    else if (w == "short_nonce") h.short_nonce = true;
-    else if (w == "bad_hash") h.bad_hash = true;
-    else if (w == "reject") h.reject = true;
-    else if (w == "foreign_root") h.foreign_root = true;
+    } else if (w == "silent")
+        h.silent = true;
+    else if (w == "short_nonce")
+        h.short_nonce = true;
+    else if (w == "bad_hash")
+        h.bad_hash = true;
+    else if (w == "reject")
+        h.reject = true;
+    else if (w == "foreign_root")
+        h.foreign_root = true;
     else {
         error = "unknown handshake fault '" + w + "'";
         return false;
@@ -223,7 +244,8 @@ int parse_scenario(const std::string &text, scenario &out, std::string &error) {
                 rule.pattern = t[1];
                 rule.action.line = number;
                 ok = parse_statement(std::vector<std::string>(t.begin() + 2, t.end()), rule.action, why);
-                if (ok && (rule.action.what == scenario_statement::wait || rule.action.what == scenario_statement::sleep)) {
+                if (ok &&
+                    (rule.action.what == scenario_statement::wait || rule.action.what == scenario_statement::sleep)) {
                     why = "a rule cannot wait or sleep";
                     ok = false;
                 }

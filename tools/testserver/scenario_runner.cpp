@@ -42,14 +42,24 @@ void scenario_runner::run(const scenario_statement &st, const std::string &comma
         io.send_packet(st.service->service, st.service->type_name, enc.encode());
         break;
     }
-    case scenario_statement::wait: waiting = true; break;
-    case scenario_statement::sleep: sleep_until = io.now_ms() + st.number; break;
-    case scenario_statement::pings: io.set_answer_pings(st.number != 0); break;
+    case scenario_statement::wait:
+        waiting = true;
+        break;
+    case scenario_statement::sleep:
+        sleep_until = io.now_ms() + st.number;
+        break;
+    case scenario_statement::pings:
+        io.set_answer_pings(st.number != 0);
+        break;
     case scenario_statement::fault:
         io.send_raw(st.text == "raw" ? st.fields[0].second : scenario_fault_bytes(st.text));
         break;
-    case scenario_statement::close: io.close_connection("scenario close"); break;
-    case scenario_statement::log: io.log(st.text); break;
+    case scenario_statement::close:
+        io.close_connection("scenario close");
+        break;
+    case scenario_statement::log:
+        io.log(st.text);
+        break;
     }
 }
 

@@ -35,14 +35,19 @@ class testserver_channel : public vesk_rpc_channel_authenticated {
 std::string printable(const std::string &s) {
     std::string out;
     for (unsigned char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '"' || c == '\\') { out += '\\'; out += (char)c; }
-        else if (c < 32 || c >= 127) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += (char)c;
+        } else if (c < 32 || c >= 127) {
             char buf[8];
             snprintf(buf, sizeof buf, "\\x%02x", c);
             out += buf;
-        } else out += (char)c;
+        } else
+            out += (char)c;
     }
     return out;
 }
@@ -51,7 +56,8 @@ class command_handler : public vesk_rpc_channel_packet_handler<vesk_client_rpc::
   public:
     command_handler(testserver_connection *c, scenario_runner *r)
         : vesk_rpc_channel_packet_handler("text_block"), conn(c), runner(r) {}
-    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &, vesk_client_rpc::text_block &m) override {
+    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &,
+                           vesk_client_rpc::text_block &m) override {
         conn->log("RECV text_block \"" + printable(m.text()) + "\"");
         std::string line = m.text();
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -65,7 +71,8 @@ class command_handler : public vesk_rpc_channel_packet_handler<vesk_client_rpc::
 class version_handler : public vesk_rpc_channel_packet_handler<vesk_client_rpc::version_info> {
   public:
     explicit version_handler(testserver_connection *c) : vesk_rpc_channel_packet_handler("versioninfo"), conn(c) {}
-    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &, vesk_client_rpc::version_info &m) override {
+    void do_packet_handler(vesk_rpc_channel_interface *, const rpc_frameinfo &,
+                           vesk_client_rpc::version_info &m) override {
         conn->log("RECV versioninfo client_version=\"" + printable(m.client_version()) + "\" client_uuid=\"" +
                   printable(m.client_uuid()) + "\" client_protocol=\"" + printable(m.client_protocol()) + "\"");
     }

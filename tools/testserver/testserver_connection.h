@@ -62,9 +62,9 @@ class testserver_connection : public rpc_stack_transport, public scenario_io {
     std::unique_ptr<rpc_channel_stack> stack_;
     scenario_runner runner;
     bool answer_pings = true;
-    bool closing = false;     // flush, then end
+    bool closing = false; // flush, then end
     bool dead = false;
-    bool started = false;     // scenario started (after authentication)
-    std::string raw_line;     // request line while refusing by scenario
-    std::string pending_raw;  // raw bytes to write after the framed ones
+    bool started = false;    // scenario started (after authentication)
+    std::string raw_line;    // request line while refusing by scenario
+    std::string pending_raw; // raw bytes to write after the framed ones
 };

@@ -57,12 +57,18 @@ bool parse_options(int argc, char **argv, options &o) {
             if (*end || p < 0 || p > 65535)
                 return false;
             o.port = (int)p;
-        } else if (!std::strcmp(a, "--root-key")) o.root_key = v;
-        else if (!std::strcmp(a, "--server-key")) o.server_key = v;
-        else if (!std::strcmp(a, "--cert")) o.cert = v;
-        else if (!std::strcmp(a, "--key")) o.key = v;
-        else if (!std::strcmp(a, "--scenario")) o.scenario_file = v;
-        else return false;
+        } else if (!std::strcmp(a, "--root-key"))
+            o.root_key = v;
+        else if (!std::strcmp(a, "--server-key"))
+            o.server_key = v;
+        else if (!std::strcmp(a, "--cert"))
+            o.cert = v;
+        else if (!std::strcmp(a, "--key"))
+            o.key = v;
+        else if (!std::strcmp(a, "--scenario"))
+            o.scenario_file = v;
+        else
+            return false;
     }
     return (o.cert == nullptr) == (o.key == nullptr);
 }
@@ -97,7 +103,8 @@ bool load_scenario(const options &o, scenario &script) {
 bool make_foreign_key(vrk::key &out) {
     vrk::key foreign_root;
     return vrk::generate(foreign_root, 2048, "foreign test root", "foreign_test_root") &&
-           vrk::generate(out, 2048, "foreign test server", "foreign_test_server") && vrk::add_signature(out, foreign_root);
+           vrk::generate(out, 2048, "foreign test server", "foreign_test_server") &&
+           vrk::add_signature(out, foreign_root);
 }
 
 } // namespace
@@ -115,7 +122,8 @@ int main(int argc, char **argv) {
         return 1;
     vrk::key root, server, foreign;
     if (!vrk::load_public_key(root, o.root_key)) {
-        std::fprintf(stderr, "palvent-testserver: cannot load root public key '%s'\n", o.root_key ? o.root_key : "(built in)");
+        std::fprintf(stderr, "palvent-testserver: cannot load root public key '%s'\n",
+                     o.root_key ? o.root_key : "(built in)");
         return 1;
     }
     if (!vrk::load_private_key(server, o.server_key.c_str())) {

@@ -30,7 +30,8 @@ static std::string ssl_error_text() {
 // a rename, so a concurrent reader sees a whole pair or none.
 static void save_pem(const char *path, X509 *cert, EVP_PKEY *pkey) {
     BIO *mem = BIO_new(BIO_s_mem());
-    if (!mem || !PEM_write_bio_X509(mem, cert) || !PEM_write_bio_PrivateKey(mem, pkey, nullptr, nullptr, 0, nullptr, nullptr)) {
+    if (!mem || !PEM_write_bio_X509(mem, cert) ||
+        !PEM_write_bio_PrivateKey(mem, pkey, nullptr, nullptr, 0, nullptr, nullptr)) {
         BIO_free(mem);
         return;
     }
@@ -57,7 +58,8 @@ static bool self_signed(SSL_CTX *ctx, const char *cache_file) {
         X509_gmtime_adj(X509_getm_notAfter(cert), 3650L * 24 * 3600);
         X509_set_pubkey(cert, pkey);
         X509_NAME *name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1,
+                                   -1, 0);
         X509_set_issuer_name(cert, name);
         ok = X509_sign(cert, pkey, EVP_sha256()) > 0 && SSL_CTX_use_certificate(ctx, cert) == 1 &&
              SSL_CTX_use_PrivateKey(ctx, pkey) == 1;
