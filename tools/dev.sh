@@ -20,7 +20,7 @@ packages=(
   libgtest-dev googletest
   xvfb xauth x11-apps x11-utils xdotool xclip fonts-dejavu-core
   tidy libxml2-utils sox vorbis-tools ncurses-bin imagemagick
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format ccache
 )
 
 install_deps() {
@@ -38,9 +38,18 @@ install_deps() {
   fi
 }
 
+# A compiler cache, when installed, makes the second and later builds of a
+# clone (and of other clones on this machine) mostly cache hits; paths are
+# taken relative to the clone so another folder hits the same entries.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 build() {  # build DIR [cmake args...]
   local dir=$1; shift
-  cmake -S "$top" -B "$dir" "$@" >/dev/null
+  cmake -S "$top" -B "$dir" ${launcher[@]+"${launcher[@]}"} "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
 }
 

@@ -46,6 +46,9 @@ wait_frame() {
     return 1
 }
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+# set_clipboard TEXT: xclip stays in the background to serve the text; it must
+# not hold the test's output open, or the test runner waits for it.
+set_clipboard() { printf '%s' "$1" | xclip -selection clipboard >/dev/null 2>&1; }
 # selected_pixels: pixels of the selection background in the main display
 # (antialiased grey text has a few of them too)
 selected_pixels() {
@@ -105,7 +108,7 @@ import -window root "$build/tests/e2e_keys_following.png"
 type_line "look"
 wait_count 'look\n' 3 || fail "look was not sent"
 sleep 1
-printf 'nothing yet' | xclip -selection clipboard
+set_clipboard 'nothing yet'
 xdotool mousemove 20 60 mousedown 1 mousemove 300 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
 sleep 0.5
 clipboard | grep -q "weathered signpost" || fail "the drag did not copy: '$(clipboard)'"
@@ -119,17 +122,17 @@ run_keys "key:Escape"
 wait_frame "$white" || fail "Escape did not follow after the drag"
 
 # A quick second click that drags selects too.
-printf 'nothing yet' | xclip -selection clipboard
+set_clipboard 'nothing yet'
 xdotool mousemove 20 300 click 1 mousedown 1 mousemove 300 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
 sleep 0.5
 [ "$(clipboard)" != "nothing yet" ] || fail "a drag after a quick second click did not select"
 run_keys "key:Escape key:Escape"
 
 # Pasting: Control+V and the middle button put the clipboard into the line.
-printf 'say pasted words' | xclip -selection clipboard
+set_clipboard 'say pasted words'
 run_keys "key:ctrl+v key:Return"
 wait_count 'say pasted words\n' 1 || fail "Control+V did not paste"
-printf 'say middle words' | xclip -selection clipboard
+set_clipboard 'say middle words'
 xdotool mousemove 400 300 click 2
 sleep 0.3
 run_keys "key:Return"
