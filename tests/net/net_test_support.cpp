@@ -133,6 +133,19 @@ test_authority::test_authority() : test_certificate("palvent-test-ca") {
 
 test_certificate::~test_certificate() { run_quiet("rm -rf " + dir); }
 
+std::string openssl_key_fingerprint(const std::string &cert_file) {
+    std::string command = "openssl x509 -in " + cert_file +
+                          " -pubkey -noout | openssl pkey -pubin -outform DER | "
+                          "openssl dgst -sha256 -r";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "";
+    char line[256] = {};
+    bool read = fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    return read ? std::string(line).substr(0, 64) : "";
+}
+
 int free_loopback_port() {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a;

@@ -99,6 +99,9 @@ struct openssl_server {
 int free_loopback_port();
 // n bytes of a fixed pseudo-random pattern.
 std::string pattern_bytes(size_t n, unsigned seed = 1);
+// SHA-256 of a certificate's public key in DER, lower-case hex, computed by
+// the openssl tool (not by the code under test); "" on failure.
+std::string openssl_key_fingerprint(const std::string &cert_file);
 
 #include <gtest/gtest.h>
 

@@ -19,18 +19,6 @@ class PeerTrust : public TrustedNetTest {
     }
 };
 
-// SHA-256 of the certificate's public key in DER, computed by the openssl tool.
-std::string openssl_key_fingerprint(const std::string &cert_file) {
-    std::string command = "openssl x509 -in " + cert_file +
-                          " -pubkey -noout | openssl pkey -pubin -outform DER | "
-                          "openssl dgst -sha256 -r";
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 256> line{};
-    if (!pipe || !fgets(line.data(), line.size(), pipe.get()))
-        return "";
-    return std::string(line.data()).substr(0, 64);
-}
-
 } // namespace
 
 TEST_F(PeerTrust, FirstConnectionPinsTheServersKey) {

@@ -22,18 +22,6 @@
 
 namespace {
 
-// SHA-256 of the certificate's public key in DER, computed by the openssl tool.
-std::string openssl_fingerprint(const std::string &cert_file) {
-    std::string command = "openssl x509 -in " + cert_file +
-                          " -pubkey -noout | openssl pkey -pubin -outform DER | "
-                          "openssl dgst -sha256 -r";
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 256> line{};
-    if (!pipe || !fgets(line.data(), line.size(), pipe.get()))
-        return "";
-    return std::string(line.data()).substr(0, 64);
-}
-
 size_t occurrences(const std::string &text, const std::string &part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -189,7 +177,7 @@ TEST_F(RealConnection, PinSurvivesARestartChangedKeyNeedsTrust) {
         ASSERT_TRUE(window->is_connected()) << ui.screen;
         disconnect();
     }
-    std::string first_key = openssl_fingerprint(first_cert.cert);
+    std::string first_key = openssl_key_fingerprint(first_cert.cert);
     ASSERT_EQ(first_key.size(), 64u);
 
     load_system_config(); // the next run of the client
@@ -211,7 +199,7 @@ TEST_F(RealConnection, PinSurvivesARestartChangedKeyNeedsTrust) {
     window->set_key_change_hook([&](const std::string &text) { hooked = text; });
     connect(port);
     EXPECT_FALSE(window->connection().has_socket());
-    std::string second_key = openssl_fingerprint(second_cert.cert);
+    std::string second_key = openssl_key_fingerprint(second_cert.cert);
     EXPECT_NE(ui.screen.find("The key of the game server localhost:" + std::to_string(port) + " has changed"),
               std::string::npos)
         << ui.screen;
@@ -245,7 +233,7 @@ TEST_F(RealConnection, IPv6AddressConnects) {
     connect(server.port);
     EXPECT_TRUE(window->is_connected()) << ui.screen;
     load_system_config();
-    EXPECT_EQ(config->get_pinned_server_key("::1", server.port), openssl_fingerprint(cert.cert));
+    EXPECT_EQ(config->get_pinned_server_key("::1", server.port), openssl_key_fingerprint(cert.cert));
 }
 
 // A certificate from the configured authority for the host name replaces
@@ -265,14 +253,14 @@ TEST_F(RealConnection, RenewedCertificateFromTheAuthorityIsAccepted) {
         ASSERT_TRUE(window->is_connected()) << ui.screen;
         disconnect();
     }
-    EXPECT_EQ(config->get_pinned_server_key("localhost", port), openssl_fingerprint(leaf.cert));
+    EXPECT_EQ(config->get_pinned_server_key("localhost", port), openssl_key_fingerprint(leaf.cert));
     openssl_server server(renewed, "-tls1_3", port);
     ASSERT_TRUE(server.ready());
     connect(port);
     EXPECT_TRUE(window->is_connected()) << ui.screen;
     load_system_config();
-    EXPECT_EQ(config->get_pinned_server_key("localhost", port), openssl_fingerprint(renewed.cert));
-    EXPECT_NE(openssl_fingerprint(renewed.cert), openssl_fingerprint(leaf.cert));
+    EXPECT_EQ(config->get_pinned_server_key("localhost", port), openssl_key_fingerprint(renewed.cert));
+    EXPECT_NE(openssl_key_fingerprint(renewed.cert), openssl_key_fingerprint(leaf.cert));
 }
 
 } // namespace
