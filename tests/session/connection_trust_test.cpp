@@ -109,6 +109,11 @@ TEST_F(RealConnection, RefusedConnectTellsThePlayerOnceAndTheNextConnectWorks) {
 }
 
 TEST_F(RealConnection, ConnectWithoutADescriptorHasItsOwnTextAndHoldsNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' checks open descriptors of their own (a pipe to probe
+    // memory), so with none left they report good objects as bad.
+    GTEST_SKIP() << "needs descriptors the sanitizer runtime takes";
+#endif
     load_system_config();
     // A literal address: the name lookup needs no descriptor either.
     ids.server_host = "127.0.0.1";
