@@ -6,8 +6,8 @@
 struct vesk_rgb {
     int32_t r = 0, g = 0, b = 0;
 
-    vesk_rgb() = default;
-    vesk_rgb(int32_t red, int32_t green, int32_t blue) : r(red), g(green), b(blue) {}
+    constexpr vesk_rgb() = default;
+    constexpr vesk_rgb(int32_t red, int32_t green, int32_t blue) : r(red), g(green), b(blue) {}
 
     // Packed as the low three bytes of a pixel word (0x00RRGGBB).
     uint32_t packed() const { return (uint32_t(r & 255) << 16) | (uint32_t(g & 255) << 8) | uint32_t(b & 255); }
