@@ -137,7 +137,7 @@ void main_window_logic::run_client_command(client_command command, const char *l
         d.flush();
         break;
     case client_command::soundtest:
-        ports.panels->process_tagged_data("sound", argument ? argument : "");
+        ports.panels->sound_test(argument ? argument : "");
         d.flush();
         break;
     case client_command::colorflash:

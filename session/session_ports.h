@@ -66,6 +66,8 @@ class session_panels_port {
     virtual void session_disconnected() {}
     virtual void process_tagged_data(const char * /*tag*/, const char * /*data*/) {}
     virtual void stop_audio() {}
+    // "//soundtest NAME": plays a sound of the soundpack.
+    virtual void sound_test(const char * /*name*/) {}
 };
 
 // Character settings by their key, and the system configuration's sound and

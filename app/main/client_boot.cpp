@@ -4,6 +4,7 @@
 #include "config/pconfig.h"
 #include "config/config_directory.h"
 #include "app/launcher_flags.h"
+#include "audio/audio_output.h"
 #include "config/system_config.h"
 #include "net/peer_trust.h"
 #include "net/ssl_context.h"
@@ -44,9 +45,8 @@ void boot_setup_character_config() { PConfig::instance().setup_default_config(ve
 void boot_apply_themes() {}
 
 // The layers below the session register their tick hooks here: the socket
-// world's passes and TLS start-up.
-// join: audio (its reaper goes in place of the null).
-void boot_register_layers() { register_socket_world_hooks(nullptr); }
+// world's passes and TLS start-up, and the audio reaper (once a second).
+void boot_register_layers() { register_socket_world_hooks(vesk_audio_reap_objects); }
 
 // "--server HOST[:PORT]" or "--server=HOST[:PORT]" chooses the game server
 // for this run only; a bad value is refused with its reason.

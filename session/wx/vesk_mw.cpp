@@ -45,6 +45,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.settings = setup.settings;
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
+    audio = std::make_unique<session_audio>(display.get());
+    empty_panels.audio = audio.get();
+    message_panels.audio = audio.get();
     received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
     session_set_receive_targets(received.get(), &message_panels);
     install_server_key_dialog(this, session.get());
@@ -70,7 +73,10 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     session->construction_finished();
     tick_timer.Start(vesk_mw_tick_ms);
     save_timer.Start(main_window_logic::save_interval_ms);
+    if (setup.settings)
+        audio->start_up(*setup.settings, setup.identity.config_directory.c_str());
     session->connect_to_server(0);
+    audio->start_updater(setup.soundpack_updater, setup.identity.web_site.c_str());
     lay_out();
     input->SetFocus();
 }
@@ -82,6 +88,8 @@ vesk_mw::~vesk_mw() {
         main_window = nullptr;
     PConfig::instance().set_hooks(nullptr);
     session_set_receive_targets(nullptr, nullptr);
+    if (audio->output_running())
+        audio->stop_output();
 }
 
 int vesk_mw::setting(config_key key) { return setup.settings ? setup.settings->get_setting(key) : 0; }

@@ -6,6 +6,7 @@
 #include "config/pconfig_hooks.h"
 #include "session/layout_geometry.h"
 #include "session/main_window_logic.h"
+#include "session/session_audio.h"
 #include "session/tagged/receive_dispatch.h"
 #include "session/tagged/receive_dispatch_handlers.h"
 #include "session/tagged/tagged_pconfig_window.h"
@@ -33,6 +34,8 @@ struct vesk_mw_setup {
     int (*start_browser)(const char *url) = nullptr;
     // Ends the process; null: flush the log and exit.
     void (*exit_process)(int code) = nullptr;
+    // Keeps the soundpack folder current; null: the folder stays as it is.
+    soundpack_updater_port *soundpack_updater = nullptr;
 };
 
 class vesk_mw : public wxFrame,
@@ -74,6 +77,13 @@ class vesk_mw : public wxFrame,
     void apply_scrollbar(int on) override;
     void apply_url_hotlinking(int on) override;
     bool character_logged_in() override { return session->logged_in(); }
+    // Audio output and the soundpack's switches (also the shutdown's stop).
+    int audio_running() override { return audio->output_running(); }
+    int start_audio() override { return audio->start_output(); }
+    void stop_audio() override { audio->stop_output(); }
+    void mute_sound_effects(int on) override { audio->mute_sound_effects(on); }
+    void set_music_suspended(int on) override { audio->set_music_suspended(on); }
+    void sound_test(const char *name) override { audio->sound_test(name); }
     // A menu item chosen (by id), as the menu bar and the shortcuts do.
     void run_menu(int id);
 
@@ -157,9 +167,11 @@ class vesk_mw : public wxFrame,
     session_ports ports;
     std::unique_ptr<main_window_logic> session;
     std::unique_ptr<session_main_display> display;
-    // Panels join as they are built; until then their messages do nothing.
-    tagged_panels empty_panels;
-    receive_message_panels message_panels;
+    std::unique_ptr<session_audio> audio;
+    // Panels join as they are built; until then their messages do nothing
+    // (sound and music go to the audio).
+    session_audio_panels empty_panels;
+    session_audio_messages message_panels;
     std::unique_ptr<receive_dispatch> received;
     vesk_input_window *input_window = nullptr;
     palvent_command_line_editor *input = nullptr;

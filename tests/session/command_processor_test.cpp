@@ -151,7 +151,7 @@ TEST_F(ProcessorTest, SimpleCommandEffects) {
         {"//echo  two words", "flush", "\ntwo words"},
         {"//debugfill", "debug_fill", ""},
         {"//icons a b", "tagged:icons:a b", ""},
-        {"//soundtest bell", "tagged:sound:bell", ""},
+        {"//soundtest bell", "soundtest:bell", ""},
         {"//colorflash ff0000 00ff00 40", "colorflash:ff0000 00ff00 40", ""},
     };
     for (const effect_case &e : effects) {

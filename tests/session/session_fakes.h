@@ -111,6 +111,7 @@ class recording_ports : public main_display_port,
         calls.push_back(std::string("tagged:") + tag + ":" + data);
     }
     void stop_audio() override { calls.push_back("stop_audio"); }
+    void sound_test(const char *name) override { calls.push_back(std::string("soundtest:") + name); }
     // settings
     int get_setting(config_key key) override { return settings[key]; }
     void set_setting(config_key key, int value) override {
