@@ -20,6 +20,7 @@ packages=(
   libgtest-dev googletest
   xvfb xauth x11-apps x11-utils xdotool xclip fonts-dejavu-core
   tidy libxml2-utils sox vorbis-tools ncurses-bin imagemagick
+  pulseaudio pulseaudio-utils libasound2-plugins
   clang libclang-rt-14-dev clang-format ccache
 )
 

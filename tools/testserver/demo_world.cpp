@@ -28,8 +28,11 @@ text ";sbf1;look;ebf1;;sbf2;score;ebf2;"
 text ";sb1;Look\nlook;eb1;;sb1t;Look around;eb1t;;sb2;Score\nscore;eb2;"
 send popup_window_create name="notes" display_name="Travel Notes" columns=40 lines=8 command="notes"
 send channelsend channel_name="gossip" sent_message="~HMira gossips: ~Gwelcome to the crossroads!"
+send music channel_name="area" op=1 fadein=3000 fadeout=3000 loop=1
+send music channel_name="area" op=10 filename="town_theme"
 
 on "help" text "\n\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west, fight, flee, quit\n"
+on "help" text "\e[0mSounds: \e[1m\e[37mlisten\e[0m, \e[1m\e[37mforest\e[0m and \e[1m\e[37mtown\e[0m change the music;; fights, doors and walls make noises.\n"
 on "look" text "\n\e[1m\e[33mThe Crossroads\e[0m\nA weathered signpost leans over the meeting of three roads.\n\e[0m\e[36mExits: north east south\e[0m\n"
 on "score" text "\n\e[0mYou are \e[1m\e[37m{wait1}\e[0m, a traveller of no renown.\nHealth \e[1m\e[32m42/50\e[0m  Mana \e[1m\e[34m17/30\e[0m  Moves \e[1m\e[33m80/80\e[0m\n"
 on "score" send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
@@ -38,6 +41,8 @@ on "say *" send channelsend channel_name="chat" sent_message="~GYou say '{args}'
 on "n" text "\n\e[0mThe northern road is washed out. You turn back.\n"
 on "north" text "\n\e[0mThe northern road is washed out. You turn back.\n"
 on "n" kvp walkfail "" 1
+on "n" send sound short_clip_filename="thud"
+on "north" send sound short_clip_filename="thud"
 on "north" kvp walkfail "" 1
 on "e" text "\n\e[0mA wall of brambles blocks the way east.\n"
 on "east" text "\n\e[0mA wall of brambles blocks the way east.\n"
@@ -47,10 +52,19 @@ on "w" text "\n\e[0mThere is no road to the west.\n"
 on "west" text "\n\e[0mThere is no road to the west.\n"
 on "fight" text "\n\e[1m\e[31mA straw dummy attacks you!\e[0m\n"
 on "fight" kvp combat
+on "fight" send sound short_clip_filename="hit"
 on "fight" send enemyhp enemy_name="a straw dummy" hp_percent=70
 on "flee" text "\n\e[0mYou back away from the dummy.\n"
 on "flee" kvp ncombat
+on "flee" send sound short_clip_filename="door"
 on "flee" send enemyhp enemy_name=""
+on "listen" text "\n\e[0mA bell rings somewhere, and rain begins to fall.\n"
+on "listen" send sound short_clip_filename="chime"
+on "listen" send sound short_clip_filename="rain"
+on "forest" text "\n\e[0mYou think of the deep forest.\n"
+on "forest" send music channel_name="area" op=10 filename="forest_theme"
+on "town" text "\n\e[0mYou think of the town square.\n"
+on "town" send music channel_name="area" op=10 filename="town_theme"
 on "quit -check" text "\n\e[0mYou may leave safely from here.\n"
 on "quit" text "\n\e[1m\e[36mFarewell, {wait1}.\e[0m\n"
 on "quit" kvp event "logoff"
