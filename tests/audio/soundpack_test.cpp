@@ -9,6 +9,8 @@
 #include "tests/core/log_capture.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -236,6 +238,56 @@ TEST_F(SoundpackTest, DecodeSizeLimitsAndResults) {
     EXPECT_EQ(decoder.decode_from_file(sound("s").c_str(), 88200), vesk_oggdec_buffer::decoded);
     EXPECT_EQ(decoder.buffer->sample_count, 44100);
     EXPECT_EQ(decoder.decode_from_file(sound("nothing").c_str(), 88200), vesk_oggdec_buffer::cannot_open);
+}
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04c11db7, not reflected,
+// starting at 0, over the page with its checksum field zeroed.
+uint32_t ogg_page_crc(const unsigned char *page, size_t length) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < length; i++) {
+        crc ^= static_cast<uint32_t>(page[i]) << 24;
+        for (int bit = 0; bit < 8; bit++)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// Rewrites the granule position (the stream's length in frames, as the
+// decoder reads it) of the file's last page, with a valid checksum.
+bool set_last_granule(const std::string &path, uint64_t frames) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t last = std::string::npos;
+    for (size_t i = 0; i + 27 < bytes.size(); i++)
+        if (std::memcmp(&bytes[i], "OggS", 4) == 0)
+            last = i;
+    if (last == std::string::npos)
+        return false;
+    unsigned char *page = &bytes[last];
+    size_t length = 27 + page[26];
+    for (int k = 0; k < page[26]; k++)
+        length += page[27 + k];
+    for (int k = 0; k < 8; k++)
+        page[6 + k] = static_cast<unsigned char>(frames >> (8 * k));
+    std::memset(page + 22, 0, 4);
+    uint32_t crc = ogg_page_crc(page, length);
+    for (int k = 0; k < 4; k++)
+        page[22 + k] = static_cast<unsigned char>(crc >> (8 * k));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+TEST_F(SoundpackTest, SizeOfAHugeStatedLengthIsComputedIn64Bits) {
+    // 2^30 + 100 mono frames are 2^31 + 200 bytes: in 32 bits that wraps
+    // below every limit.
+    ASSERT_TRUE(make_ogg(sound("huge"), "3 sine 440"));
+    ASSERT_TRUE(set_last_granule(sound("huge"), (uint64_t(1) << 30) + 100));
+    vesk_oggdec_buffer decoder;
+    EXPECT_EQ(decoder.decode_from_file(sound("huge").c_str(), vesk_sound_effect::max_decoded_bytes),
+              vesk_oggdec_buffer::too_large);
+    EXPECT_TRUE(log.contains("estimated size 2147483848.")) << log.text();
+    EXPECT_EQ(decoder.buffer, nullptr);
 }
 
 class fake_updater : public soundpack_updater_port {
