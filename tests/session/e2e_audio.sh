@@ -7,11 +7,68 @@
 # it, a "music" start fading in, music falling silent when "Enable Music" is
 # unticked and coming back when it is ticked again; sounds stay on
 # throughout and the switches are saved.
-#   e2e_audio.sh BUILD_DIR
+#   e2e_audio.sh BUILD_DIR [sink]  as above
+#   e2e_audio.sh BUILD_DIR nodevice  ALSA without any device: the client says
+#                                    once that sound is off, ticking "Enable
+#                                    Sounds" again fails quietly, commands
+#                                    still reach the server, "//quit" ends
+#                                    with code 0 and both switches are saved off
 set -u
 build=$1
-mode=audio
+mode=${2:-sink}
 source "$(dirname "$0")/e2e_lib.sh"
+
+# menu_keys KEYS...: key presses on the window's menu bar
+menu_keys() {
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    for k in "$@"; do
+        xdotool key "$k"
+        sleep 0.2
+    done
+}
+# "Enable Music" is the item above "Use Default Preferences", the last one
+# of Preferences (from "&File" one to the right); "Enable Sounds" above it.
+toggle_music() { menu_keys alt+f Right End Up Return; }
+toggle_sounds() { menu_keys alt+f Right End Up Up Return; }
+
+cat > "$work/audio.txt" <<'SCENARIO'
+text "Sound check.\n"
+on "bell" send sound short_clip_filename="chime"
+on "bell" text "\nbell\n"
+on "tune" send music channel_name="area" op=1 fadein=3000 fadeout=1000 loop=1
+on "tune" send music channel_name="area" op=10 filename="town_theme"
+on "tune" text "\ntune\n"
+on "*" text "\nHuh?\n"
+SCENARIO
+scenario=(--scenario "$work/audio.txt")
+
+if [ "$mode" = nodevice ]; then
+    # ALSA whose one device is a sound card that is not there.
+    printf 'pcm.!default { type hw card 7 }\n' > "$work/no_card.conf"
+    export ALSA_CONFIG_PATH=$work/no_card.conf
+    unset PULSE_SERVER
+    start_world
+    sleep 1
+    type_line "bell"
+    wait_for 'RECV text_block "bell\\n"' 5 || fail "bell did not reach the server"
+    toggle_sounds
+    sleep 1
+    type_line "tune"
+    wait_for 'RECV text_block "tune\\n"' 5 || fail "the client stopped sending after the failed switch"
+    sleep 1
+    save_log "$work/nodevice.html"
+    told=$(grep -c "No sound output could be opened: sounds and music are switched off." "$work/nodevice.html")
+    [ "$told" = 1 ] || fail "the player was told $told times that sound is off"
+    type_line "//quit"
+    expect_exit
+    cfg=$HOME/.config/SableRune/sable_rune.cfg
+    grep -q "<system_audio_enable>0</system_audio_enable>" "$cfg" || fail "sounds not saved off: $(cat "$cfg")"
+    grep -q "<system_music_enable>0</system_music_enable>" "$cfg" || fail "music not saved off: $(cat "$cfg")"
+    cleanup
+    rm -rf "$work"
+    echo "PASS nodevice"
+    exit 0
+fi
 
 command -v pulseaudio >/dev/null || fail "pulseaudio is not installed (tools/dev.sh installs it)"
 command -v parec >/dev/null || fail "parec is not installed (pulseaudio-utils)"
@@ -68,28 +125,6 @@ measure() {
 # at OFFSET FROM: FROM + OFFSET
 at() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-# menu_keys KEYS...: key presses on the window's menu bar
-menu_keys() {
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    for k in "$@"; do
-        xdotool key "$k"
-        sleep 0.2
-    done
-}
-# "Enable Music" is the item above "Use Default Preferences", the last one
-# of Preferences (from "&File" one to the right).
-toggle_music() { menu_keys alt+f Right End Up Return; }
-
-cat > "$work/audio.txt" <<'SCENARIO'
-text "Sound check.\n"
-on "bell" send sound short_clip_filename="chime"
-on "bell" text "\nbell\n"
-on "tune" send music channel_name="area" op=1 fadein=3000 fadeout=1000 loop=1
-on "tune" send music channel_name="area" op=10 filename="town_theme"
-on "tune" text "\ntune\n"
-on "*" text "\nHuh?\n"
-SCENARIO
-scenario=(--scenario "$work/audio.txt")
 start_world
 sleep 2
 
