@@ -178,4 +178,4 @@ grep -q "<system_music_enable>0</system_music_enable>" "$cfg" || fail "music swi
 cleanup
 stop_audio_path
 rm -rf "$work"
-echo "PASS audio"
+echo "PASS $mode"
