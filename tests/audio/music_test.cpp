@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -363,6 +364,29 @@ TEST_F(MusicTest, OutputStoppedEndsDecoderThreadsAndMusicResumesWhenItStarts) {
     std::vector<int16_t> after = mix(2048);
     for (int i = 0; i < 4096; i++)
         ASSERT_EQ(after[i], vesk_soft_limit((*low)[4096 + i])) << i;
+}
+
+TEST_F(MusicTest, RealDecoderAndMixerThreadsPlayTheLoopExactly) {
+    // The decoder thread refills the ring while another thread mixes at a
+    // little above real time: every frame arrives once, in order, through
+    // two passes of the loop.
+    vesk_file_playout_object::thread_starter = vesk_start_thread;
+    ASSERT_EQ(op(1, "c", "", 0, 0, 1), 1);
+    ASSERT_EQ(op(10, "c", "short"), 1);
+    const size_t pass = shortloop->size() / 2;
+    const int buffers = static_cast<int>((2 * pass + 4096) / 1024);
+    std::vector<int16_t> out;
+    std::thread mixer([&] {
+        int16_t buffer[2 * 1024];
+        for (int i = 0; i < buffers; i++) {
+            vesk_audio_mix(buffer, 1024);
+            out.insert(out.end(), buffer, buffer + 2048);
+            usleep(20000);
+        }
+    });
+    mixer.join();
+    for (size_t f = 0; f < out.size() / 2; f++)
+        ASSERT_EQ(out[2 * f], vesk_soft_limit((*shortloop)[2 * (f % pass)])) << "frame " << f;
 }
 
 TEST_F(MusicTest, RealDecoderThreadEndsOnceOutputLetsGo) {
