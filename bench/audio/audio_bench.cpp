@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -60,19 +61,32 @@ double mix_ns_per_object_frame(int objects) {
     return best * 1e9 / (double(objects) * frames_per_call * (calls / 5));
 }
 
-// The longest of 2000 mixes, and the 99th percentile (the longest is often
+// Processor time of this thread, in microseconds.
+double thread_cpu_us() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+// The longest of 2000 mixes by the wall clock, the 99th percentile, and the
+// longest by the thread's processor time (the wall clock's longest is often
 // a moment the scheduler gave to another process).
-double callback_max_us(int objects, int frames, double &p99) {
+double callback_max_us(int objects, int frames, double &p99, double &longest_cpu) {
     const int calls = 2000;
     vesk_sample_buffer *buffer = noise_buffer(int64_t(frames) * calls + 1024);
     start_playouts(buffer, objects);
     std::vector<int16_t> out(2 * frames);
     vesk_audio_mix(out.data(), 1);
     std::vector<double> times;
+    longest_cpu = 0;
     for (int i = 0; i < calls; i++) {
+        double cpu_start = thread_cpu_us();
         bench_clock::time_point start = bench_clock::now();
         vesk_audio_mix(out.data(), frames);
         times.push_back(seconds_since(start) * 1e6);
+        double cpu = thread_cpu_us() - cpu_start;
+        if (cpu > longest_cpu)
+            longest_cpu = cpu;
     }
     std::sort(times.begin(), times.end());
     double longest = times.back();
@@ -112,13 +126,15 @@ double oggdec_x_realtime(const std::string &path, double audio_seconds) {
 int main() {
     std::printf("mix_ns_per_object_frame_8: %.3f ns\n", mix_ns_per_object_frame(8));
     std::printf("mix_ns_per_object_frame_32: %.3f ns\n", mix_ns_per_object_frame(32));
-    double p99 = 0;
-    double longest = callback_max_us(32, 512, p99);
+    double p99 = 0, longest_cpu = 0;
+    double longest = callback_max_us(32, 512, p99, longest_cpu);
     double buffer_us = 512.0 / 44100 * 1e6;
     std::printf("callback_max_us_512_frames_32_objects: %.1f us\n", longest);
     std::printf("callback_max_share_of_buffer: %.2f %%\n", longest / buffer_us * 100);
     std::printf("callback_p99_us_512_frames_32_objects: %.1f us\n", p99);
     std::printf("callback_p99_share_of_buffer: %.2f %%\n", p99 / buffer_us * 100);
+    std::printf("callback_max_cpu_us_512_frames_32_objects: %.1f us\n", longest_cpu);
+    std::printf("callback_max_cpu_share_of_buffer: %.2f %%\n", longest_cpu / buffer_us * 100);
 
     char folder[] = "/tmp/palvent_audio_bench_XXXXXX";
     if (!mkdtemp(folder))
