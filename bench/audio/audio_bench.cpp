@@ -144,15 +144,14 @@ int main() {
                        "' synth 60 pinknoise sine 220 vol 0.4 && oggenc -Q -o '" + ogg + "' '" + wav + "'";
     if (std::system(make.c_str()) == 0) {
         double audio_seconds = 0;
-        // Best of three, each way, so a busy moment does not decide.
+        // Best of five each, taken in turns, so a busy moment of the
+        // machine does not decide for one side.
         double ours = 0, theirs = 0;
-        for (int i = 0; i < 3; i++) {
+        for (int i = 0; i < 5; i++) {
             double x = decode_x_realtime(ogg, audio_seconds);
             ours = x > ours ? x : ours;
-        }
-        for (int i = 0; i < 3; i++) {
-            double x = oggdec_x_realtime(ogg, audio_seconds);
-            theirs = x > theirs ? x : theirs;
+            double y = oggdec_x_realtime(ogg, audio_seconds);
+            theirs = y > theirs ? y : theirs;
         }
         std::printf("decode_x_realtime: %.1f x\n", ours);
         std::printf("oggdec_x_realtime: %.1f x\n", theirs);
