@@ -21,6 +21,7 @@ packages=(
   xvfb xauth x11-apps x11-utils xdotool xclip fonts-dejavu-core
   tidy libxml2-utils sox vorbis-tools ncurses-bin imagemagick
   clang libclang-rt-14-dev clang-format ccache
+  nginx gzip python3
 )
 
 install_deps() {
