@@ -5,7 +5,7 @@ Usage: http_fixture_server.py ROOT [PORT]
 Prints "LISTENING <port>" once it accepts connections, then "GET <path>" for
 every request. Paths under /files/ serve ROOT's files; next to a file NAME,
 a file NAME.cut makes the server send half of NAME under its full length and
-close, NAME.nolength sends NAME without a length and closes, NAME.chunked
+close, NAME.stall sends that half and then nothing, NAME.nolength sends NAME without a length and closes, NAME.chunked
 sends it in chunks. Other paths are canned behaviours (see ROUTES).
 """
 import os
@@ -54,6 +54,9 @@ def serve_file(conn, rel):
         data = f.read()
     if os.path.exists(path + ".cut"):
         conn.sendall(head("200 OK", ["Content-Length: %d" % len(data)]) + data[: len(data) // 2])
+    elif os.path.exists(path + ".stall"):
+        conn.sendall(head("200 OK", ["Content-Length: %d" % len(data)]) + data[: len(data) // 2])
+        hold(conn)
     elif os.path.exists(path + ".nolength"):
         conn.sendall(head("200 OK", ["Connection: close"]) + data)
     elif os.path.exists(path + ".chunked"):
