@@ -4,6 +4,7 @@
 #include "config/pconfig.h"
 #include "config/config_directory.h"
 #include "app/launcher_flags.h"
+#include "app/main/soundpack_boot.h"
 #include "config/system_config.h"
 #include "net/peer_trust.h"
 #include "net/ssl_context.h"
@@ -54,6 +55,9 @@ void boot_server_option(std::vector<const char *> &args) {
     std::string reason;
     if (!vesk_take_server_option(args, vesk_system_config(), reason))
         print_stdout("Ignoring --server: %s\n", reason.c_str());
+    // "--soundpack-port PORT": the soundpack's web server port for this run.
+    if (!vesk_take_soundpack_port_option(args, vesk_system_config(), reason))
+        print_stdout("Ignoring --soundpack-port: %s\n", reason.c_str());
 }
 
 void boot_read_command_line(vesk_wx &app) {
@@ -117,4 +121,6 @@ void client_boot(vesk_wx &app) {
     }
     boot_apply_themes();
     boot_create_main_window(app);
+    // The main window's last construction step: the soundpack updater.
+    boot_start_soundpack_updater();
 }
