@@ -34,7 +34,7 @@ const char *const reserved_folder = "tmp";
 bool read_line(FILE *f, std::string &line) {
     line.clear();
     int c;
-    while ((c = std::fgetc(f)) != EOF) {
+    while ((c = getc_unlocked(f)) != EOF) {
         if (c == '\n')
             return true;
         line.push_back((char)c);
@@ -49,44 +49,48 @@ void strip_carriage_return(std::string &line) {
 
 } // namespace
 
-mzu_line_result mzu_parse_manifest_line(const char *raw, const char *context, mzu_manifest_entry &out) {
-    std::string text(raw);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    const char *line = text.c_str();
+mzu_line_result mzu_parse_manifest_line(const char *line, const char *context, mzu_manifest_entry &out) {
+    // The line end, when still there, is not part of the name.
+    const char *end = line + std::strlen(line);
+    while (end > line && (end[-1] == '\n' || end[-1] == '\r'))
+        end--;
     const char *p = line;
-    while (is_blank(*p))
+    while (p < end && is_blank(*p))
         p++;
-    if (!*p || *p == '#')
+    if (p == end || *p == '#')
         return mzu_line_blank;
     const char *hash = p;
-    while (*p && !is_blank(*p))
+    while (p < end && !is_blank(*p))
         p++;
     size_t hash_len = (size_t)(p - hash);
     bool hash_ok = hash_len >= 10;
     for (size_t i = 0; i < 10 && hash_ok; i++)
         hash_ok = is_hash_digit(hash[i]);
-    if (!hash_ok || !*p)
+    if (!hash_ok || p == end)
         return syntax_error(context, "bad or missing hash field", line);
-    while (is_blank(*p))
+    while (p < end && is_blank(*p))
         p++;
-    const char *size_text = p;
-    while (*p && !is_blank(*p))
+    if (p < end && *p == '+')
         p++;
-    std::string size_word(size_text, (size_t)(p - size_text));
-    if (!size_word.empty() && size_word[0] == '+')
-        size_word.erase(0, 1);
     int64_t size = 0;
-    if (!http_parse_decimal(size_word.c_str(), max_file_size, &size))
+    int digits = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; p++, digits++) {
+        int d = *p - '0';
+        if (size > (max_file_size - d) / 10) {
+            digits = 0;
+            break;
+        }
+        size = size * 10 + d;
+    }
+    if (!digits || (p < end && !is_blank(*p)))
         return syntax_error(context, "bad or missing file size", line);
-    while (is_blank(*p))
+    while (p < end && is_blank(*p))
         p++;
-    std::string name(p);
-    if (name.empty())
+    if (p == end)
         return syntax_error(context, "missing file name", line);
     out.hash.assign(hash, hash_len);
     out.size = size;
-    out.name = name;
+    out.name.assign(p, (size_t)(end - p));
     return mzu_line_entry;
 }
 
