@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -159,6 +160,24 @@ void vesk_client_system_config::load_xml_system_config(vesk_xml_reader &reader) 
                                " is not 1..65535, keeping " + std::to_string(port),
                            NOTIFY_FWARN);
             }
+        } else if (word_equal(tag, "soundpack_web_port")) {
+            if (reader.read_data(&number)) {
+                if (number >= 1 && number <= 65535)
+                    soundpack_port = number;
+                else
+                    notify(std::string("Warning in ") + here + " - soundpack_web_port " + std::to_string(number) +
+                               " is not 1..65535, keeping " + std::to_string(soundpack_port),
+                           NOTIFY_FWARN);
+            }
+        } else if (word_equal(tag, "soundpack_web_folder")) {
+            if (reader.read_data(value, sizeof value)) {
+                if (vesk_valid_web_folder(value))
+                    soundpack_folder = value;
+                else
+                    notify(std::string("Warning in ") + here + " - bad soundpack_web_folder '" + value +
+                               "', keeping '" + soundpack_folder + "'",
+                           NOTIFY_FWARN);
+            }
         } else if (word_equal(tag, "root_key_file")) {
             read_path_setting(reader, root_key);
         } else if (word_equal(tag, "client_key_file")) {
@@ -240,6 +259,8 @@ void vesk_client_system_config::write_content(vesk_xml_writer &writer) const {
     writer.write_leaf("server_port", port);
     writer.write_leaf("web_site_host", web_host.c_str());
     writer.write_leaf("help_web_server_host", help_host.c_str());
+    writer.write_leaf("soundpack_web_port", soundpack_port);
+    writer.write_leaf("soundpack_web_folder", soundpack_folder.c_str());
     writer.write_leaf("root_key_file", root_key.c_str());
     writer.write_leaf("client_key_file", client_key.c_str());
     std::vector<vesk_pinned_server_key> keys;
@@ -428,6 +449,20 @@ void vesk_client_system_config::override_server(const char *new_host, int new_po
         override_host = new_host;
     if (new_port >= 1 && new_port <= 65535)
         override_port = new_port;
+}
+
+int vesk_client_system_config::set_soundpack_web(const char *folder, int new_port) {
+    if (!folder || !vesk_valid_web_folder(folder) || new_port < 1 || new_port > 65535)
+        return 0;
+    soundpack_folder = folder;
+    soundpack_port = new_port;
+    save_system_config_file();
+    return 1;
+}
+
+void vesk_client_system_config::override_soundpack_port(int new_port) {
+    if (new_port >= 1 && new_port <= 65535)
+        soundpack_port_override = new_port;
 }
 
 void vesk_client_system_config::set_root_key_file(const char *path) {
@@ -653,6 +688,57 @@ int vesk_take_server_option(std::vector<const char *> &args, vesk_client_system_
             config.override_server(host.c_str(), port);
         else
             ok = 0;
+        args.erase(args.begin() + i, args.begin() + i + taken);
+    }
+    return ok;
+}
+
+int vesk_valid_web_folder(const char *folder) {
+    if (!folder || !*folder || std::strlen(folder) > 200)
+        return 0;
+    const char *part = folder;
+    for (;;) {
+        const char *end = part;
+        while (*end && *end != '/') {
+            char c = *end;
+            if (!std::isalnum((unsigned char)c) && c != '.' && c != '_' && c != '-')
+                return 0;
+            end++;
+        }
+        size_t n = (size_t)(end - part);
+        if (n == 0 || (n == 1 && part[0] == '.') || (n == 2 && part[0] == '.' && part[1] == '.'))
+            return 0;
+        if (!*end)
+            return 1;
+        part = end + 1;
+    }
+}
+
+int vesk_take_soundpack_port_option(std::vector<const char *> &args, vesk_client_system_config &config,
+                                    std::string &reason) {
+    int ok = 1;
+    for (size_t i = 1; i < args.size();) {
+        const char *value = nullptr;
+        size_t taken = 0;
+        if (!std::strcmp(args[i], "--soundpack-port")) {
+            taken = i + 1 < args.size() ? 2 : 1;
+            value = taken == 2 ? args[i + 1] : "";
+        } else if (!std::strncmp(args[i], "--soundpack-port=", 17)) {
+            taken = 1;
+            value = args[i] + 17;
+        }
+        if (!taken) {
+            i++;
+            continue;
+        }
+        int port = 0;
+        size_t digits = std::strspn(value, "0123456789");
+        if (digits >= 1 && digits <= 5 && !value[digits] && (port = std::atoi(value)) >= 1 && port <= 65535) {
+            config.override_soundpack_port(port);
+        } else {
+            reason = std::string("bad soundpack port '") + value + "'";
+            ok = 0;
+        }
         args.erase(args.begin() + i, args.begin() + i + taken);
     }
     return ok;

@@ -52,6 +52,15 @@ class vesk_client_system_config : public vesk_peer_trust_store {
     // Saved; empty means the game server's host. 0 (nothing stored) when
     // either is not a valid host name.
     int set_web_hosts(const char *site, const char *help);
+    // The soundpack's web server: the web site's host, this port (80 unless
+    // set; the one-run override first) and this folder ("soundpack").
+    int soundpack_web_port() const { return soundpack_port_override ? soundpack_port_override : soundpack_port; }
+    const char *soundpack_web_folder() const { return soundpack_folder.c_str(); }
+    // Saved; 0 (nothing stored) for a port outside 1..65535 or a folder that
+    // is not a plain relative path (vesk_valid_web_folder).
+    int set_soundpack_web(const char *folder, int port);
+    // The command line's --soundpack-port: this run only, never saved.
+    void override_soundpack_port(int port);
     const char *root_key_file() const { return root_key.c_str(); }
     const char *client_key_file() const { return client_key.c_str(); }
     const char *tls_ca_file() const { return tls_ca.c_str(); }
@@ -91,6 +100,9 @@ class vesk_client_system_config : public vesk_peer_trust_store {
     std::string override_host;
     int override_port = 0;
     std::string web_host, help_host;
+    int soundpack_port = 80;
+    int soundpack_port_override = 0;
+    std::string soundpack_folder = "soundpack";
     std::string root_key, client_key, tls_ca;
     std::vector<vesk_pinned_server_key> pinned;
     // Guards pinned and tls_ca; save_mutex keeps saves one at a time.
@@ -115,6 +127,15 @@ vesk_client_system_config &vesk_system_config();
 int vesk_valid_server_host(const char *host);
 // 64 hex digits; the lower-case form goes to out when not null.
 int vesk_valid_sha256_hex(const char *text, std::string *out);
+
+// A web folder: letters, digits, '.', '_', '-' and '/' between parts, no
+// part "." or "..", at most 200 characters.
+int vesk_valid_web_folder(const char *folder);
+// Takes "--soundpack-port PORT" or "--soundpack-port=PORT" out of the
+// arguments and makes it this run's soundpack web port; 0 with a reason for
+// a bad value.
+int vesk_take_soundpack_port_option(std::vector<const char *> &args, vesk_client_system_config &config,
+                                    std::string &reason);
 
 // "--server HOST[:PORT]": splits and checks the value; 0 with a reason when
 // the host has a character outside the rule or the port is not 1..65535.

@@ -11,6 +11,8 @@ extern "C" void on_shutdown_signal(int) { shutdown_requested = 1; }
 
 void platform_ignore_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
 
+void platform_ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 void platform_install_shutdown_signals() {
     struct sigaction action = {};
     action.sa_handler = on_shutdown_signal;

@@ -3,6 +3,9 @@
 #pragma once
 
 void platform_ignore_sigpipe();
+// A write past the file size limit fails with EFBIG instead of ending the
+// process.
+void platform_ignore_file_size_signal();
 void platform_install_shutdown_signals();
 // 1 once after a shutdown signal arrived (clears the flag).
 int platform_take_shutdown_request();

@@ -49,8 +49,8 @@ void session_audio::start_up(session_settings_port &settings, const char *config
         pack.music_try_suspend_all_channels();
 }
 
-void session_audio::start_updater(soundpack_updater_port *updater, const char *web_host) {
-    pack.start_updater(updater, web_host, "soundpack", "file_manifest_audio.txt.gz");
+void session_audio::start_updater(soundpack_updater_port *updater, const char *web_host, const char *web_folder) {
+    pack.start_updater(updater, web_host, web_folder, "file_manifest_audio.txt.gz");
 }
 
 void session_audio::play_sound(const char *name) { pack.try_play_sound(name); }

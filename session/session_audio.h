@@ -26,7 +26,7 @@ class session_audio {
     // suspended per the switches.
     void start_up(session_settings_port &settings, const char *config_directory);
     // After the connect: the updater gets the soundpack folder (once).
-    void start_updater(soundpack_updater_port *updater, const char *web_host);
+    void start_updater(soundpack_updater_port *updater, const char *web_host, const char *web_folder);
 
     // The switches' side (the character configuration's audio hooks).
     int output_running();

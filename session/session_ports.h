@@ -110,6 +110,8 @@ struct session_identity {
     int server_port = 3103;
     std::string web_site = "127.0.0.1";
     std::string help_web_server = "127.0.0.1";
+    // The soundpack's folder on the web host.
+    std::string soundpack_web_folder = "soundpack";
     std::string uuid;
     std::string launcher_version;
     std::string config_directory;

@@ -22,6 +22,7 @@ packages=(
   tidy libxml2-utils sox vorbis-tools ncurses-bin imagemagick
   pulseaudio pulseaudio-utils libasound2-plugins
   clang libclang-rt-14-dev clang-format ccache
+  nginx gzip python3
 )
 
 install_deps() {

@@ -25,17 +25,20 @@ if [ -x build/palvent-testserver ]; then
     cat "$server_out" >&2
   fi
 fi
-# Until a soundpack has been downloaded, the demo soundpack made by the build
-# fills the soundpack folder of the configuration directory.
-if [ -n "${APPDATA:-}" ]; then
-  config_dir=$APPDATA/SableRune
-elif [ "${XDG_CONFIG_HOME:-}" != "${XDG_CONFIG_HOME#/}" ]; then
-  config_dir=$XDG_CONFIG_HOME/SableRune
-else
-  config_dir=$HOME/.config/SableRune
-fi
-if [ -d build/demo-soundpack ] && [ -z "$(ls -A "$config_dir/soundpack" 2>/dev/null)" ]; then
-  mkdir -p "$config_dir/soundpack" && cp build/demo-soundpack/*.ogg "$config_dir/soundpack/"
+# The demo soundpack's web site on a free port of 127.0.0.1: the client's
+# updater fetches it on first start.
+web_pid=
+if [ -f build/demo-soundpack-site/soundpack/file_manifest_audio.txt.gz ] && command -v python3 >/dev/null; then
+  web_out=$(mktemp /tmp/palvent-web.XXXXXX)
+  python3 -u -m http.server 0 --bind 127.0.0.1 --directory build/demo-soundpack-site > "$web_out" 2>&1 &
+  web_pid=$!
+  trap 'kill "$server_pid" "$web_pid" 2>/dev/null; rm -f "$server_out" "$web_out"' EXIT
+  for _ in $(seq 100); do
+    web_port=$(awk '/^Serving HTTP/{print $6; exit}' "$web_out")
+    [ -n "$web_port" ] && break
+    sleep 0.1
+  done
+  [ -n "$web_port" ] && args+=(--soundpack-port "$web_port")
 fi
 build/palvent "${args[@]}" "$@"
 status=$?

@@ -5,6 +5,7 @@
 #include "config/config_directory.h"
 #include "app/launcher_flags.h"
 #include "audio/audio_output.h"
+#include "app/main/soundpack_boot.h"
 #include "config/system_config.h"
 #include "net/peer_trust.h"
 #include "net/ssl_context.h"
@@ -54,6 +55,9 @@ void boot_server_option(std::vector<const char *> &args) {
     std::string reason;
     if (!vesk_take_server_option(args, vesk_system_config(), reason))
         print_stdout("Ignoring --server: %s\n", reason.c_str());
+    // "--soundpack-port PORT": the soundpack's web server port for this run.
+    if (!vesk_take_soundpack_port_option(args, vesk_system_config(), reason))
+        print_stdout("Ignoring --soundpack-port: %s\n", reason.c_str());
 }
 
 void boot_read_command_line(vesk_wx &app) {
@@ -73,7 +77,8 @@ void boot_read_command_line(vesk_wx &app) {
 
 // Step 14: the main window.
 void boot_create_main_window(vesk_wx &app) {
-    vesk_mw *window = session_create_main_window(server_main_loop_tick, launcher_version);
+    vesk_mw *window = session_create_main_window(server_main_loop_tick, launcher_version,
+                                                 boot_make_soundpack_updater());
     set_app_timer_period(20);
     app.SetTopWindow(window);
 }

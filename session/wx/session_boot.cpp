@@ -21,6 +21,7 @@ session_identity session_identity_from_config(const char *launcher_version) {
     ids.config_directory = directory ? directory : ".";
     ids.web_site = system.web_site_host();
     ids.help_web_server = system.help_web_server_host();
+    ids.soundpack_web_folder = system.soundpack_web_folder();
     return ids;
 }
 
@@ -36,7 +37,8 @@ int open_browser(const char *url) { return vesk_http_fork(url); }
 
 } // namespace
 
-vesk_mw *session_create_main_window(void (*main_loop_tick)(), const char *launcher_version) {
+vesk_mw *session_create_main_window(void (*main_loop_tick)(), const char *launcher_version,
+                                    soundpack_updater_port *soundpack_updater) {
     static session_services *services = new session_services;
     vesk_mw_setup setup;
     setup.identity = session_identity_from_config(launcher_version);
@@ -45,6 +47,7 @@ vesk_mw *session_create_main_window(void (*main_loop_tick)(), const char *launch
     setup.settings = &services->settings;
     setup.start_browser = open_browser;
     setup.links = session_link_factory();
+    setup.soundpack_updater = soundpack_updater;
     vesk_mw *window = new vesk_mw("Sable Rune", wxDefaultPosition, wxSize(984, 728), setup);
     // The character configuration loaded at boot reaches the new window:
     // marks, colours, display switches and fonts.

@@ -4,6 +4,7 @@
 #pragma once
 
 class vesk_mw;
+class soundpack_updater_port;
 struct session_identity;
 
 // The identity and addresses the session uses, from the system
@@ -12,4 +13,7 @@ struct session_identity;
 session_identity session_identity_from_config(const char *launcher_version);
 
 // Creates and shows the main window; the caller makes it the top window.
-vesk_mw *session_create_main_window(void (*main_loop_tick)(), const char *launcher_version);
+// The soundpack updater, if any, is started by the window once the soundpack
+// knows its folder.
+vesk_mw *session_create_main_window(void (*main_loop_tick)(), const char *launcher_version,
+                                    soundpack_updater_port *soundpack_updater = nullptr);

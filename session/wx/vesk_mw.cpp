@@ -76,7 +76,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     if (setup.settings)
         audio->start_up(*setup.settings, setup.identity.config_directory.c_str());
     session->connect_to_server(0);
-    audio->start_updater(setup.soundpack_updater, setup.identity.web_site.c_str());
+    audio->start_updater(setup.soundpack_updater, setup.identity.web_site.c_str(),
+                         setup.identity.soundpack_web_folder.c_str());
     lay_out();
     input->SetFocus();
 }
