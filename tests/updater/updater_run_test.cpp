@@ -345,7 +345,4 @@ TEST(SoundpackUpdater, TheThreadRunsOnItsScheduleAndSettingsAreFixedWhileRunning
         done = read_file(me.file("b.ogg")) == pattern_bytes(500, 2);
     }
     EXPECT_TRUE(done);
-    // Stop serving before the folders go away under the running thread.
-    web.server.stop();
-    u->set_schedule(0, 3600, 3600);
 }
