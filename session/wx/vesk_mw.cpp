@@ -7,6 +7,7 @@
 #include "core/app_timer.h"
 #include "core/log.h"
 #include "platform/signals.h"
+#include "panels/wx/vesk_command_groups.h"
 #include "session/rpc_link/session_links.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
@@ -45,7 +46,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.settings = setup.settings;
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
-    received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
+    create_button_groups();
+    received = std::make_unique<receive_dispatch>(display.get(), this, this);
     session_set_receive_targets(received.get(), &message_panels);
     install_server_key_dialog(this, session.get());
 

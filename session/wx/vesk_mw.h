@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/pconfig_hooks.h"
+#include "panels/button_command_port.h"
 #include "session/layout_geometry.h"
 #include "session/main_window_logic.h"
 #include "session/tagged/receive_dispatch.h"
@@ -19,6 +20,9 @@
 #include <memory>
 
 class palvent_command_line_editor;
+class vesk_direction_buttons;
+class vesk_fkey_manager;
+class vesk_hint_buttons;
 class vesk_input_window;
 class session_main_display;
 
@@ -42,7 +46,9 @@ class vesk_mw : public wxFrame,
                 public command_line_host,
                 public tagged_pconfig_window,
                 public pconfig_hooks,
-                public menu_window_port {
+                public menu_window_port,
+                public tagged_panels,
+                public button_command_port {
   public:
     enum { timer_tick_id = 114, timer_save_id = 115 };
 
@@ -130,6 +136,28 @@ class vesk_mw : public wxFrame,
     void login_state_changed(int state) override;
     receive_dispatch &dispatch() { return *received; }
 
+    // The command buttons (vesk_mw_buttons.cpp).
+    void fkey_setup_button(int n, const char *tag, const char *text) override;
+    void fkey_set_all_active(int on) override;
+    void hint_setup_button(int n, const char *tag, const char *text) override;
+    void hint_clear_all() override;
+    void direction_enable_all(int on) override;
+    void direction_set_lit(int index, int lit) override;
+    void hide_all_hint_buttons() override;
+    void show_hint_button(int index, const char *label, const char *command, const char *tooltip) override;
+    void flash_hint_buttons() override;
+    void disable_direction_buttons() override;
+    void fkey_buttons_set_all_active(int active) override;
+    void run_button_command(const char *command, button_command_source source) override;
+    void button_click_done() override;
+    bool button_playing() override;
+    // Themes: the current ones from the settings; buttons and background redrawn.
+    void apply_button_theme() override;
+    void apply_background_theme() override;
+    vesk_direction_buttons *direction_buttons() { return directions.get(); }
+    vesk_fkey_manager *fkey_buttons() { return fkeys.get(); }
+    vesk_hint_buttons *hint_buttons() { return hints.get(); }
+
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
   private:
@@ -144,6 +172,8 @@ class vesk_mw : public wxFrame,
     void on_paint(wxPaintEvent &event);
     void on_left_down(wxMouseEvent &event);
     void redraw_background(int width, int height);
+    void create_button_groups();
+    void place_button_groups(const layout_result &r);
     // After every change of the text font: the display's size copy and the
     // command line's font.
     void text_font_applied();
@@ -169,6 +199,9 @@ class vesk_mw : public wxFrame,
     wxRect logo_rect;
     int last_width = -1, last_height = -1;
     int background_settings = -1;
+    std::unique_ptr<vesk_direction_buttons> directions;
+    std::unique_ptr<vesk_fkey_manager> fkeys;
+    std::unique_ptr<vesk_hint_buttons> hints;
 };
 
 // The process-wide main window, or null.
