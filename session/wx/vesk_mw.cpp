@@ -7,6 +7,7 @@
 #include "core/app_timer.h"
 #include "core/log.h"
 #include "platform/signals.h"
+#include "panels/wx/vesk_channel_window.h"
 #include "panels/wx/vesk_command_groups.h"
 #include "session/rpc_link/session_links.h"
 #include "session/wx/session_main_display.h"

@@ -23,6 +23,7 @@ class palvent_command_line_editor;
 class vesk_direction_buttons;
 class vesk_fkey_manager;
 class vesk_hint_buttons;
+class vesk_channel_window;
 class vesk_input_window;
 class session_main_display;
 
@@ -158,6 +159,15 @@ class vesk_mw : public wxFrame,
     vesk_fkey_manager *fkey_buttons() { return fkeys.get(); }
     vesk_hint_buttons *hint_buttons() { return hints.get(); }
 
+    // The tabbed channel window (vesk_mw_channels.cpp).
+    bool has_channel_window() const override { return true; }
+    void channel_clear_text_arrived() override;
+    int channel_display_tilde_text(const char *channel, const char *text, int length) override;
+    void channel_refresh_displays() override;
+    void clear_channel_window() override;
+    void show_channel_window(int) override { session->request_relayout(); }
+    vesk_channel_window *channel_window() { return channels.get(); }
+
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
   private:
@@ -174,6 +184,8 @@ class vesk_mw : public wxFrame,
     void redraw_background(int width, int height);
     void create_button_groups();
     void place_button_groups(const layout_result &r);
+    // Ctrl+Q and Escape reach the channel window's current display.
+    void channel_shortcut(const command_key_result &action);
     // After every change of the text font: the display's size copy and the
     // command line's font.
     void text_font_applied();
@@ -202,6 +214,7 @@ class vesk_mw : public wxFrame,
     std::unique_ptr<vesk_direction_buttons> directions;
     std::unique_ptr<vesk_fkey_manager> fkeys;
     std::unique_ptr<vesk_hint_buttons> hints;
+    std::unique_ptr<vesk_channel_window> channels;
 };
 
 // The process-wide main window, or null.

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "panels/themes.h"
+#include "panels/wx/vesk_channel_window.h"
 #include "panels/wx/vesk_command_groups.h"
 #include "session/wx/session_main_display.h"
 
@@ -12,6 +13,7 @@ void vesk_mw::create_button_groups() {
     directions = std::make_unique<vesk_direction_buttons>(this, this);
     fkeys = std::make_unique<vesk_fkey_manager>(this, this);
     hints = std::make_unique<vesk_hint_buttons>(this, this);
+    channels = std::make_unique<vesk_channel_window>(this);
     apply_button_theme();
     apply_background_theme();
 }
@@ -26,6 +28,7 @@ void vesk_mw::place_button_groups(const layout_result &r) {
     place(*directions, r.direction_buttons);
     place(*fkeys, r.fkey_buttons);
     place(*hints, r.hint_buttons);
+    place(*channels, r.channel);
 }
 
 // --- from the server -------------------------------------------------------------

@@ -9,6 +9,11 @@
 #                                     the background; the movement pad sends
 #                                     "north"; after a disconnect the Connect
 #                                     hint button connects again
+#   e2e_buttons.sh BUILD_DIR channels "Tabbed Channel Window" ticked: messages
+#                                     on gossip, auction and chat give the tabs
+#                                     "(all)", auction, chat, gossip; "(all)"
+#                                     shows all three messages, the gossip tab
+#                                     only its own; "//cclear" removes the tabs
 set -u
 build=$1
 mode=${2:-buttons}
@@ -45,6 +50,107 @@ menu_keys() {
     done
     sleep 0.8
 }
+
+# region_stats X Y W H: what a part of the last screenshot holds, one
+# "name value" line each (see the Python below)
+region_ppm() { convert "$shot" -crop "$3x$4+$1+$2" +repage ppm:-; }
+# tab_labels TOP: the red (new text) and yellow (selected) tab labels of the
+# channel window's tab row, left to right: "colour first last" per label.
+tab_labels() {
+    region_ppm 0 "$1" 883 30 | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+parts = data.split(b"\n", 3)
+w, h = map(int, parts[1].split())
+px = parts[3]
+def kind(r, g, b):
+    if r > 200 and g < 60 and b < 60: return "red"
+    if r > 200 and g > 200 and b < 60: return "yellow"
+    return None
+xs = {}
+for y in range(h):
+    for x in range(w):
+        i = 3 * (y * w + x)
+        k = kind(px[i], px[i + 1], px[i + 2])
+        if k: xs.setdefault(x, k)
+labels = []
+for x in sorted(xs):
+    if labels and x - labels[-1][2] <= 12 and labels[-1][0] == xs[x]:
+        labels[-1][2] = x
+    else:
+        labels.append([xs[x], x, x])
+for k, a, b in labels: print(k, a, b)
+'
+}
+# text_colours X Y W H: which of red, green and yellow text the area shows
+text_colours() {
+    region_ppm "$@" | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+parts = data.split(b"\n", 3)
+px = parts[3]
+seen = set()
+for i in range(0, len(px) - 2, 3):
+    r, g, b = px[i], px[i + 1], px[i + 2]
+    if r > 150 and g < 110 and b < 110: seen.add("red")
+    elif g > 150 and r < 110 and b < 110: seen.add("green")
+    elif r > 150 and g > 150 and b < 110: seen.add("yellow")
+print(" ".join(sorted(seen)))
+'
+}
+
+if [ "$mode" = channels ]; then
+    cat > "$work/channels.txt" <<SCENARIO
+text "By what name do you wish to be known? "
+wait "*"
+text "\nPassword: \xff\xfe\x01"
+wait "*"
+text "\xff\xfd\x01\nWelcome, {wait1}.\n"
+kvp login "{wait1}"
+text ";sb1;Look\nlook;eb1;"
+on "chan" send channelsend channel_name="gossip" sent_message="~H~Rred gossip"
+on "chan" send channelsend channel_name="auction" sent_message="~H~Ggreen auction"
+on "chan" send channelsend channel_name="chat" sent_message="~H~Yyellow chat"
+on "*" log "got {cmd}"
+SCENARIO
+    scenario=(--scenario "$work/channels.txt")
+    start_world
+    log_in Wanderer secret 1
+    sleep 1.5
+    snap
+    runs=$(column_runs 893 0 0 80)
+    top=$(($(echo "$runs" | sed -n 1p | cut -d' ' -f1) - 20))
+    # Preferences / "Tabbed &Channel Window", the ninth item.
+    menu_keys alt+f Right Home Down Down Down Down Down Down Down Down Return
+    type_line "chan"
+    wait_for 'RECV text_block "chan\\n"' 5 || fail "chan did not reach the server"
+    sleep 1.5
+    snap
+    cp "$shot" "$build/tests/e2e_channels_tabs.png"
+    labels=$(tab_labels "$top")
+    echo "$labels"
+    [ "$(echo "$labels" | awk '{print $1}' | tr '\n' ' ')" = "yellow red red red " ] ||
+        fail "tabs: the selected (all) and three marked ones expected: $labels"
+    # Sorted: auction (7 letters), chat (4), gossip (6).
+    widths=$(echo "$labels" | awk 'NR > 1 {print $3 - $2}' | tr '\n' ' ')
+    set -- $widths
+    [ "$1" -gt "$3" ] && [ "$3" -gt "$2" ] || fail "tabs not in name order, label widths: $widths"
+    # The "(all)" display below the tabs shows every channel's message.
+    [ "$(text_colours 4 $((top + 40)) 870 100)" = "green red yellow" ] ||
+        fail "(all) does not show every channel: $(text_colours 4 $((top + 40)) 870 100)"
+    # The gossip tab (the last label) shows only its own.
+    gossip_x=$(echo "$labels" | awk 'NR == 4 {print int(($2 + $3) / 2)}')
+    click "$gossip_x" $((top + 10))
+    snap
+    cp "$shot" "$build/tests/e2e_channels_gossip.png"
+    [ "$(text_colours 4 $((top + 40)) 870 100)" = "red" ] ||
+        fail "the gossip tab shows: $(text_colours 4 $((top + 40)) 870 100)"
+    type_line "//cclear"
+    sleep 1
+    snap
+    [ -z "$(tab_labels "$top" | grep red)" ] || fail "//cclear left tabs"
+    quit_and_pass
+fi
 
 cat > "$work/buttons.txt" <<SCENARIO
 text "By what name do you wish to be known? "
