@@ -9,6 +9,8 @@
 #include "platform/signals.h"
 #include "panels/wx/vesk_channel_window.h"
 #include "panels/wx/vesk_command_groups.h"
+#include "panels/wx/vesk_popup_manager.h"
+#include "session/tagged/tagged_ansi_display.h"
 #include "session/rpc_link/session_links.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
@@ -49,7 +51,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
     create_button_groups();
     received = std::make_unique<receive_dispatch>(display.get(), this, this);
-    session_set_receive_targets(received.get(), &message_panels);
+    session_set_receive_targets(received.get(), this);
     install_server_key_dialog(this, session.get());
 
     create_dialogs();

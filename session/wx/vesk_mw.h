@@ -5,6 +5,7 @@
 
 #include "config/pconfig_hooks.h"
 #include "panels/button_command_port.h"
+#include "panels/popup_port.h"
 #include "session/layout_geometry.h"
 #include "session/main_window_logic.h"
 #include "session/tagged/receive_dispatch.h"
@@ -17,6 +18,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <map>
 #include <memory>
 
 class palvent_command_line_editor;
@@ -24,6 +26,8 @@ class vesk_direction_buttons;
 class vesk_fkey_manager;
 class vesk_hint_buttons;
 class vesk_channel_window;
+class vesk_popup_manager;
+class tagged_ansi_display;
 class vesk_input_window;
 class session_main_display;
 
@@ -49,7 +53,9 @@ class vesk_mw : public wxFrame,
                 public pconfig_hooks,
                 public menu_window_port,
                 public tagged_panels,
-                public button_command_port {
+                public button_command_port,
+                public popup_host_port,
+                public receive_message_panels {
   public:
     enum { timer_tick_id = 114, timer_save_id = 115 };
 
@@ -168,6 +174,21 @@ class vesk_mw : public wxFrame,
     void show_channel_window(int) override { session->request_relayout(); }
     vesk_channel_window *channel_window() { return channels.get(); }
 
+    // The server's popup windows (vesk_mw_popups.cpp).
+    void create_popup_window(const palvent_rpc::popup_window &message) override;
+    tagged_display *popup_find_window(const char *name) override;
+    void remove_all_popups() override;
+    void save_popup_positions() override;
+    void flash_popup_buttons() override;
+    void send_popup_command(const char *text) override;
+    void popup_focus_back() override { take_focus(); }
+    popup_geometry load_popup_geometry(const char *name) override;
+    void store_popup_geometry(const popup_geometry &entry) override;
+    // Control with a digit, and the Popups menu's items (1 when it was one).
+    void toggle_popup(int n);
+    bool popup_menu_item(int id);
+    vesk_popup_manager *popup_manager() { return popups.get(); }
+
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
   private:
@@ -215,6 +236,9 @@ class vesk_mw : public wxFrame,
     std::unique_ptr<vesk_fkey_manager> fkeys;
     std::unique_ptr<vesk_hint_buttons> hints;
     std::unique_ptr<vesk_channel_window> channels;
+    std::unique_ptr<vesk_popup_manager> popups;
+    // The popups' displays as targets of game text, made when first asked for.
+    std::map<void *, std::unique_ptr<tagged_ansi_display>> popup_targets;
 };
 
 // The process-wide main window, or null.

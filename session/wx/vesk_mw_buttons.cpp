@@ -7,6 +7,8 @@
 #include "panels/themes.h"
 #include "panels/wx/vesk_channel_window.h"
 #include "panels/wx/vesk_command_groups.h"
+#include "panels/wx/vesk_popup_manager.h"
+#include "session/tagged/tagged_ansi_display.h"
 #include "session/wx/session_main_display.h"
 
 void vesk_mw::create_button_groups() {
@@ -14,6 +16,7 @@ void vesk_mw::create_button_groups() {
     fkeys = std::make_unique<vesk_fkey_manager>(this, this);
     hints = std::make_unique<vesk_hint_buttons>(this, this);
     channels = std::make_unique<vesk_channel_window>(this);
+    popups = std::make_unique<vesk_popup_manager>(this, this);
     apply_button_theme();
     apply_background_theme();
 }
@@ -29,6 +32,7 @@ void vesk_mw::place_button_groups(const layout_result &r) {
     place(*fkeys, r.fkey_buttons);
     place(*hints, r.hint_buttons);
     place(*channels, r.channel);
+    place(*popups, r.popup_buttons);
 }
 
 // --- from the server -------------------------------------------------------------

@@ -56,6 +56,8 @@ void vesk_mw::command_line_shortcut(const command_key_result &action) {
         session->request_relayout();
         break;
     case shortcut_effect_kind::popup:
+        toggle_popup(e.value);
+        break;
     case shortcut_effect_kind::nothing:
         break;
     }

@@ -14,6 +14,15 @@
 #                                     "(all)", auction, chat, gossip; "(all)"
 #                                     shows all three messages, the gossip tab
 #                                     only its own; "//cclear" removes the tabs
+#   e2e_buttons.sh BUILD_DIR popups   server popups: Control-1 and the popup
+#                                     buttons open and close them and the
+#                                     server gets "pvlwindow open/close NAME"
+#                                     (and the open command); appended text
+#                                     shows in its popup; a popup's menu item
+#                                     opens that popup; after a restart a moved
+#                                     popup opens where it was left and one
+#                                     saved off-screen opens on the screen;
+#                                     a disconnect removes the popup windows
 set -u
 build=$1
 mode=${2:-buttons}
@@ -149,6 +158,99 @@ SCENARIO
     sleep 1
     snap
     [ -z "$(tab_labels "$top" | grep red)" ] || fail "//cclear left tabs"
+    quit_and_pass
+fi
+
+if [ "$mode" = popups ]; then
+    cat > "$work/popups.txt" <<SCENARIO
+text "By what name do you wish to be known? "
+wait "*"
+text "\nPassword: \xff\xfe\x01"
+wait "*"
+text "\xff\xfd\x01\nWelcome, {wait1}.\n"
+kvp login "{wait1}"
+text ";sb1;Look\nlook;eb1;"
+send popup_window_create name="notes" display_name="Travel Notes" columns=40 lines=8 command="notes"
+send popup_window_create name="map" display_name="Area Map" columns=30 lines=6 options="nowrap"
+send popup_window_create name="who" display_name="Who List" options="menuonly"
+text ";sappend;notes;eappend;\e[1m\e[31mBuy bread\n;sunappend;;eunappend;"
+text ";sdivert;map;edivert;\e[1m\e[32m[the map]\n;sundivert;;eundivert;"
+on "*" log "got {cmd}"
+SCENARIO
+    scenario=(--scenario "$work/popups.txt")
+    start_world
+    log_in Wanderer secret 1
+    sleep 1.5
+    # Newest first: Control-1 is "map", Control-2 "notes", Control-3 "who".
+    xdotool key ctrl+1
+    wait_for 'RECV text_block "pvlwindow open map\\n"' 5 || fail "Control-1 did not open map"
+    sleep 0.5
+    xdotool search --onlyvisible --name '^Area Map$' > /dev/null || fail "the Area Map window is not shown"
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key ctrl+1
+    wait_for 'RECV text_block "pvlwindow close map\\n"' 5 || fail "Control-1 did not close map"
+    # The popup bar follows the eight function keys (358 pixels): 39-pixel
+    # squares 43 apart, newest first; "notes" is the second.
+    click $((358 + 4 + 43 + 19)) $((728 - 46 + 4 + 19))
+    wait_for 'RECV text_block "pvlwindow open notes\\n"' 5 || fail "the notes button did not open notes"
+    wait_for 'RECV text_block "notes\\n"' 5 || fail "the open command was not sent"
+    sleep 0.5
+    notes=$(xdotool search --onlyvisible --name '^Travel Notes$' | head -1)
+    [ -n "$notes" ] || fail "the Travel Notes window is not shown"
+    snap
+    cp "$shot" "$build/tests/e2e_popups_notes.png"
+    eval "$(xdotool getwindowgeometry --shell "$notes")"
+    [ "$(text_colours "$X" "$Y" "$WIDTH" "$HEIGHT")" = "red" ] ||
+        fail "the appended text is not in the notes popup: $(text_colours "$X" "$Y" "$WIDTH" "$HEIGHT")"
+    click $((358 + 4 + 43 + 19)) $((728 - 46 + 4 + 19))
+    wait_for 'RECV text_block "pvlwindow close notes\\n"' 5 || fail "the notes button did not close notes"
+    # The Popups menu (its title is the fourth, at x 231 in the menu bar):
+    # who, map, notes.
+    click 231 12
+    menu_keys Down Down Down Return
+    wait_for 'RECV text_block "pvlwindow open notes\\n"' 5 || fail "no open from the menu"
+    sleep 0.5
+    [ "$(count 'pvlwindow open notes')" = 2 ] || fail "the notes menu item did not open notes"
+    [ "$(count 'pvlwindow open who')" = 0 ] || fail "the notes menu item opened who"
+    grep -q "no popup window by that name" "$work/client.txt" && fail "a popup was not found"
+    notes=$(xdotool search --onlyvisible --name '^Travel Notes$' | head -1)
+    xdotool windowmove --sync "$notes" 300 250
+    sleep 0.5
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    type_line "//quit"
+    expect_exit
+    cfg=$HOME/.config/SableRune/char_configs/Wanderer.cfg
+    saved_x() { xmllint --xpath "string(//single_popup_window[name='$1']/x)" "$cfg"; }
+    [ "$(saved_x notes)" = 300 ] || fail "notes saved at x $(saved_x notes): $(cat "$cfg")"
+    # The map's place becomes one off the screen's left edge.
+    sed -i '/<name>map<\/name>/{n;s/<x>[^<]*</<x>-500</}' "$cfg"
+    [ "$(saved_x map)" = -500 ] || fail "could not move the saved map off-screen"
+    "$build/palvent" --server "127.0.0.1:$port" > "$work/client2.txt" 2>&1 &
+    client=$!
+    log_in Wanderer secret 2
+    sleep 1.5
+    window=$(xdotool search --sync --onlyvisible --name '^Sable Rune' | head -1)
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key ctrl+2
+    wait_for '\[2\] RECV text_block "pvlwindow open notes\\n"' 5 || fail "Control-2 did not open notes"
+    sleep 0.5
+    notes=$(xdotool search --onlyvisible --name '^Travel Notes$' | head -1)
+    eval "$(xdotool getwindowgeometry --shell "$notes")"
+    [ "$X,$Y" = "300,250" ] || fail "notes opened at $X,$Y after the restart"
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key ctrl+1
+    wait_for '\[2\] RECV text_block "pvlwindow open map\\n"' 5 || fail "Control-1 did not open map"
+    sleep 0.5
+    map=$(xdotool search --onlyvisible --name '^Area Map$' | head -1)
+    eval "$(xdotool getwindowgeometry --shell "$map")"
+    [ "$X" = 48 ] || fail "the off-screen map opened at x $X"
+    snap
+    cp "$shot" "$build/tests/e2e_popups_restart.png"
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    # A disconnect removes the popups, open windows with their buttons.
+    type_line "//disconnect"
+    sleep 1
+    xdotool search --name '^(Travel Notes|Area Map)$' > /dev/null && fail "a popup window outlived the disconnect"
     quit_and_pass
 fi
 
