@@ -265,6 +265,10 @@ void vesk_channel_window::visible_changed() {
 }
 
 void vesk_channel_window::layout() {
+    // The panel font may have changed since the last layout.
+    int tw = 0, th = 0;
+    vesk_panel_font().GetTextExtent("01234567890123456789", &tw, &th);
+    tabs.set_text_metrics(tw, th);
     tabs.set_rect(x, y, width, height);
     tabs.show_tabs();
     sync();
