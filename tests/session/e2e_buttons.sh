@@ -13,7 +13,9 @@
 #                                     on gossip, auction and chat give the tabs
 #                                     "(all)", auction, chat, gossip; "(all)"
 #                                     shows all three messages, the gossip tab
-#                                     only its own; "//cclear" removes the tabs
+#                                     only its own; the wheel freezes a channel
+#                                     display, Control-Q and Escape make it
+#                                     follow; "//cclear" removes the tabs
 #   e2e_buttons.sh BUILD_DIR popups   server popups: Control-1 and the popup
 #                                     buttons open and close them and the
 #                                     server gets "pvlwindow open/close NAME"
@@ -120,6 +122,7 @@ text ";sb1;Look\nlook;eb1;"
 on "chan" send channelsend channel_name="gossip" sent_message="~H~Rred gossip"
 on "chan" send channelsend channel_name="auction" sent_message="~H~Ggreen auction"
 on "chan" send channelsend channel_name="chat" sent_message="~H~Yyellow chat"
+on "many" send channelsend channel_name="gossip" sent_message="~H~Rmore gossip 1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14"
 on "*" log "got {cmd}"
 SCENARIO
     scenario=(--scenario "$work/channels.txt")
@@ -154,6 +157,29 @@ SCENARIO
     cp "$shot" "$build/tests/e2e_channels_gossip.png"
     [ "$(text_colours 4 $((top + 40)) 870 100)" = "red" ] ||
         fail "the gossip tab shows: $(text_colours 4 $((top + 40)) 870 100)"
+    # The frame of a channel display shows only while its view is frozen
+    # (red on its left edge, two pixels into the panel parent): the mouse
+    # wheel freezes it, Control-Q and Escape make it follow again.
+    type_line "many"
+    wait_for 'RECV text_block "many\\n"' 5 || fail "many did not reach the server"
+    sleep 1
+    frozen_frame() { snap; [ "$(pixel 2 $((top + 80)))" = "255,0,0" ]; }
+    frozen_frame && fail "the gossip display is frozen before the wheel"
+    xdotool mousemove --sync 300 $((top + 80)) click 4
+    sleep 0.5
+    frozen_frame || fail "the wheel did not freeze the gossip display: $(pixel 2 $((top + 80)))"
+    xdotool mousemove --sync 300 620
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key ctrl+q
+    sleep 0.5
+    frozen_frame && fail "Control-Q left the gossip display frozen"
+    xdotool mousemove --sync 300 $((top + 80)) click 4
+    sleep 0.5
+    frozen_frame || fail "the wheel did not freeze the gossip display again"
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key Escape
+    sleep 0.5
+    frozen_frame && fail "Escape left the gossip display frozen"
     type_line "//cclear"
     sleep 1
     snap
