@@ -3,21 +3,12 @@
 #include "panels/wx/vesk_channel_window.h"
 
 #include "draw/wx/vesk_font.h"
+#include "panels/tab_pictures.h"
 #include "panels/themes.h"
 
 namespace {
 
-const vesk_rgb white(255, 255, 255), grey(128, 128, 128), light_grey(192, 192, 192), black(0, 0, 0), red(255, 0, 0);
-
-// The tab outline: two-pixel sides, a one-pixel top, no bottom.
-void tab_outline(vesk_bitmap &b, const vesk_rgb &c) {
-    const int w = b.width();
-    b.DrawBorder(11, &c, nullptr);
-    b.SetPixel(2, 1, &c);
-    b.SetPixel(w - 3, 1, &c);
-    b.SetPixel(0, 0, &black);
-    b.SetPixel(w - 1, 0, &black);
-}
+const vesk_rgb black(0, 0, 0);
 
 wxString wide(const char *text) { return wxString::FromUTF8(text ? text : ""); }
 
@@ -58,17 +49,11 @@ vesk_tabbed_window_panel_parent::vesk_tabbed_window_panel_parent(wxWindow *paren
       owner(owner_in) {}
 
 void vesk_tabbed_window_panel_parent::render(vesk_bitmap &back) {
-    back.Clear(&black);
-    if (!owner)
+    if (!owner) {
+        back.Clear(&black);
         return;
-    back.DrawBorder(15, &white, nullptr);
-    const tab_panel *shown = owner->model().shown_tab();
-    if (!shown)
-        return;
-    const int tx = shown->tab.x - GetPosition().x, tw = shown->tab.width;
-    back.DrawFilledRectangle(tx + 2, 0, tx + tw - 3, 0, &black);
-    back.SetPixel(tx + 1, 0, &black);
-    back.SetPixel(tx + tw - 2, 0, &black);
+    }
+    draw_tab_area(back, owner->model().shown_tab(), GetPosition().x);
 }
 
 // --- tab and paging buttons ---------------------------------------------------------
@@ -83,22 +68,8 @@ vesk_tabbed_window_tab_button::vesk_tabbed_window_tab_button(wxWindow *parent, v
 
 void vesk_tabbed_window_tab_button::rebuild_images() {
     const vesk_bitmap *back = back_buffer();
-    const int w = back ? back->width() : 1, h = back ? back->height() : 1;
-    const button_theme &theme = current_button_theme();
-    vesk_bitmap b(w, h);
-    auto picture = [&](theme_slot fill, const vesk_rgb &text, const vesk_rgb &outline) {
-        draw_bevel(b, theme.colour(fill), bevel_mode::flat);
-        draw_fitted_label(b, vesk_panel_font(), label_text.c_str(), 0, text);
-        tab_outline(b, outline);
-    };
-    picture(theme_slot::toggle_pressed_background, red, grey);
-    images.set(image_pressed, b);
-    images.set(image_pressed_hover, b);
-    picture(theme_slot::lit_background, theme.colour(theme_slot::lit_text), white);
-    images.set(image_normal, b);
-    images.set(image_hover, b);
-    picture(theme_slot::toggle_pressed_background, light_grey, grey);
-    images.set(image_disabled, b);
+    draw_tab_images(images, back ? back->width() : 1, back ? back->height() : 1, label_text.c_str(),
+                    vesk_panel_font(), current_button_theme());
     refresh_window();
 }
 
@@ -136,20 +107,7 @@ void vesk_tabbed_window_paging_button::set_state_value(int state) {
 
 void vesk_tabbed_window_paging_button::rebuild_images() {
     const vesk_bitmap *back = back_buffer();
-    const int W = back ? back->width() : 1, H = back ? back->height() : 1;
-    const button_theme &theme = current_button_theme();
-    vesk_bitmap b(W, H);
-    b.Clear(&theme.colour(theme_slot::lit_background));
-    b.DrawRoundedFrame(&white);
-    b.DrawLine(3, 3, W - 4, H - 4, &white);
-    images.set(image_normal, b);
-    images.set(image_hover, b);
-    b.Clear(&theme.colour(theme_slot::toggle_pressed_background));
-    b.DrawRoundedFrame(&light_grey);
-    b.DrawLine(3, H - 4, W - 4, 3, &light_grey);
-    images.set(image_pressed, b);
-    images.set(image_pressed_hover, b);
-    images.set(image_disabled, b);
+    draw_paging_images(images, back ? back->width() : 1, back ? back->height() : 1, current_button_theme());
     refresh_window();
 }
 

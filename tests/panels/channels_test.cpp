@@ -1,3 +1,5 @@
+#include "draw/vesk_glyph_set.h"
+#include "panels/tab_pictures.h"
 #include "panels/tabbed_window_model.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +211,91 @@ TEST(TabbedWindowLayoutTest, MissingReferenceIsLoggedAndTheTabStillAdded) {
     ASSERT_EQ(tabs.tabs().size(), 2u);
     EXPECT_EQ(tabs.tabs()[0]->name, "before");
     EXPECT_EQ(tabs.tabs()[1]->name, "after");
+}
+
+// A picture as rows of letters, each pixel named by the first colour of
+// the key it matches ('?' for none).
+std::vector<std::string> picture(const vesk_bitmap &b, const std::vector<std::pair<char, vesk_rgb>> &key) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < b.height(); y++) {
+        std::string row;
+        for (int x = 0; x < b.width(); x++) {
+            char c = '?';
+            for (const auto &k : key)
+                if (b.rgb_at(x, y) == k.second) {
+                    c = k.first;
+                    break;
+                }
+            row += c;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(TabPicturesTest, OutlineHasNoBottomAndBlackTopCorners) {
+    vesk_bitmap b(8, 4);
+    const vesk_rgb fill(0, 0, 80), outline(255, 255, 255);
+    b.Clear(&fill);
+    draw_tab_outline(b, outline);
+    EXPECT_EQ(picture(b, {{'f', fill}, {'o', outline}, {'k', vesk_rgb(0, 0, 0)}}),
+              (std::vector<std::string>{"kooooook", "oooffooo", "ooffffoo", "ooffffoo"}));
+}
+
+TEST(TabPicturesTest, PagingButtonsShowTheirPage) {
+    const button_theme &theme = *find_button_theme(1);
+    button_image_set set;
+    draw_paging_images(set, 8, 8, theme);
+    const vesk_rgb lit = theme.colour(theme_slot::lit_background),
+                   toggle = theme.colour(theme_slot::toggle_pressed_background);
+    const std::vector<std::pair<char, vesk_rgb>> key = {{'w', vesk_rgb(255, 255, 255)},
+                                                        {'g', vesk_rgb(192, 192, 192)},
+                                                        {'k', vesk_rgb(0, 0, 0)},
+                                                        {'.', lit},
+                                                        {'-', toggle}};
+    EXPECT_EQ(picture(*set.get(image_normal), key),
+              (std::vector<std::string>{"kwwwwwwk", "w......w", "w......w", "w..w...w", "w...w..w", "w......w",
+                                        "w......w", "kwwwwwwk"}));
+    EXPECT_EQ(picture(*set.get(image_disabled), key),
+              (std::vector<std::string>{"kggggggk", "g------g", "g------g", "g---g--g", "g--g---g", "g------g",
+                                        "g------g", "kggggggk"}));
+    EXPECT_EQ(picture(*set.get(image_pressed), key), picture(*set.get(image_disabled), key));
+}
+
+TEST(TabPicturesTest, TabAreaIsOpenUnderTheShownTab) {
+    vesk_bitmap b(12, 4);
+    tab_panel shown("x", 0);
+    shown.tab = button_rect{13, 0, 6, 16, true}; // the area starts at x 10
+    draw_tab_area(b, &shown, 10);
+    const std::vector<std::pair<char, vesk_rgb>> key = {{'w', vesk_rgb(255, 255, 255)}, {'k', vesk_rgb(0, 0, 0)}};
+    EXPECT_EQ(picture(b, key),
+              (std::vector<std::string>{"wwwwkkkkwwww", "wwkkkkkkkkww", "wwkkkkkkkkww", "wwwwwwwwwwww"}));
+    draw_tab_area(b, nullptr, 10);
+    EXPECT_EQ(picture(b, key)[0], "wwwwwwwwwwww");
+}
+
+TEST(TabPicturesTest, TabStatesHaveTheirColours) {
+    vesk_glyph_set font;
+    font.make_synthetic(6, 10);
+    const button_theme &theme = *find_button_theme(90);
+    button_image_set set;
+    draw_tab_images(set, 40, 16, "ab", font, theme);
+    EXPECT_EQ(set.get(image_normal)->rgb_at(5, 8), theme.colour(theme_slot::lit_background));
+    EXPECT_EQ(set.get(image_normal)->rgb_at(0, 8), vesk_rgb(255, 255, 255));
+    EXPECT_EQ(set.get(image_pressed)->rgb_at(5, 8), theme.colour(theme_slot::toggle_pressed_background));
+    EXPECT_EQ(set.get(image_pressed)->rgb_at(0, 8), vesk_rgb(128, 128, 128));
+    EXPECT_EQ(set.get(image_disabled)->rgb_at(0, 8), vesk_rgb(128, 128, 128));
+    // New text: a red label; no mark: a light grey one.
+    auto has = [](const vesk_bitmap &b, const vesk_rgb &c) {
+        for (int y = 0; y < b.height(); y++)
+            for (int x = 0; x < b.width(); x++)
+                if (b.rgb_at(x, y) == c)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(has(*set.get(image_pressed), vesk_rgb(254, 0, 0)));
+    EXPECT_TRUE(has(*set.get(image_disabled), vesk_rgb(191, 191, 191)));
+    EXPECT_FALSE(has(*set.get(image_disabled), vesk_rgb(254, 0, 0)));
 }
 
 } // namespace
