@@ -24,6 +24,7 @@
 #                                     opens that popup; after a restart a moved
 #                                     popup opens where it was left and one
 #                                     saved off-screen opens on the screen;
+#                                     "Reset Window Positions" brings them back;
 #                                     a disconnect removes the popup windows
 set -u
 build=$1
@@ -272,6 +273,14 @@ SCENARIO
     [ "$X" = 48 ] || fail "the off-screen map opened at x $X"
     snap
     cp "$shot" "$build/tests/e2e_popups_restart.png"
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    # Popups / "&Reset Window Positions" (after who, map, notes and a
+    # separator) puts every popup back at 48, 48.
+    click 231 12
+    menu_keys Down Down Down Down Return
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$notes")"
+    [ "$X,$Y" = "48,48" ] || fail "Reset Window Positions left notes at $X,$Y"
     xdotool windowfocus --sync "$window" 2>/dev/null
     # A disconnect removes the popups, open windows with their buttons.
     type_line "//disconnect"
