@@ -78,6 +78,16 @@ void Random::reset() {
     carry = saved_carry;
 }
 
+void Random::reseed(uint32_t v) {
+    reset();
+    for (uint32_t &word : lag) {
+        v = v * 1664525u + 1013904223u;
+        word ^= v;
+    }
+    for (int step = 0; step < 8; step++)
+        raw();
+}
+
 void Random::mix_bytes(const unsigned char *bytes, int n) {
     for (int i = 0; i < n; i++) {
         uint32_t x = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(bytes[i])));

@@ -23,6 +23,9 @@ class Random {
     void random_symbols(char *dest, int n); // writes n characters and a terminator
     // Back to the state saved at construction.
     void reset();
+    // reset(), then each lag word XOR= v after v := v * 1664525 + 1013904223,
+    // then eight steps: the same v always gives the same sequence.
+    void reseed(uint32_t v);
     // Mixes the bytes into the lag words, then runs eight steps.
     void mix_bytes(const unsigned char *bytes, int n);
     void seed_from_clock();

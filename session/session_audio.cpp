@@ -82,13 +82,3 @@ void session_audio::sound_test(const char *name) {
                     name);
     display->print(text.c_str());
 }
-
-void session_audio_panels::play_sound(const char *name) {
-    if (audio)
-        audio->play_sound(name);
-}
-
-int session_audio_messages::control_music_playout(const vesk_soundpack_rpc::music_playout_data &m,
-                                                  string_buffer &reason) {
-    return audio ? audio->control_music(m, reason) : 1;
-}

@@ -45,16 +45,3 @@ class session_audio {
     vesk_soundpack pack;
     int told_no_output = 0;
 };
-
-// The panels' audio slot and the message panels' music slot, for the window.
-class session_audio_panels : public tagged_panels {
-  public:
-    session_audio *audio = nullptr;
-    void play_sound(const char *name) override;
-};
-
-class session_audio_messages : public receive_message_panels {
-  public:
-    session_audio *audio = nullptr;
-    int control_music_playout(const vesk_soundpack_rpc::music_playout_data &message, string_buffer &reason) override;
-};

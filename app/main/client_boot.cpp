@@ -10,6 +10,7 @@
 #include "net/peer_trust.h"
 #include "net/ssl_context.h"
 #include "net/vesk_server_socket.h"
+#include "panels/themes.h"
 #include "session/wx/session_boot.h"
 #include "session/wx/vesk_mw.h"
 #include "core/log.h"
@@ -41,9 +42,14 @@ int boot_load_system_config() { return vesk_system_config().load_system_config_f
 // Step 9: the character configuration named by the system configuration.
 void boot_setup_character_config() { PConfig::instance().setup_default_config(vesk_system_config().curr_config()); }
 
-// Step 13. join: themes (background colour and variant, button colour from
-// the current character configuration, panels layer).
-void boot_apply_themes() {}
+// Step 13: the themes of the current character configuration (background
+// colour and pattern, button colour).
+void boot_apply_themes() {
+    PConfig &config = PConfig::instance();
+    set_background_theme_color(config.get(ck_current_background_theme));
+    set_background_pattern(config.get(ck_theme_bg_setting));
+    set_button_theme_color(config.get(ck_current_theme));
+}
 
 // The layers below the session register their tick hooks here: the socket
 // world's passes and TLS start-up, and the audio reaper (once a second).

@@ -7,6 +7,10 @@
 #include "core/app_timer.h"
 #include "core/log.h"
 #include "platform/signals.h"
+#include "panels/wx/vesk_channel_window.h"
+#include "panels/wx/vesk_command_groups.h"
+#include "panels/wx/vesk_popup_manager.h"
+#include "session/tagged/tagged_ansi_display.h"
 #include "session/rpc_link/session_links.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
@@ -46,10 +50,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
     audio = std::make_unique<session_audio>(display.get());
-    empty_panels.audio = audio.get();
-    message_panels.audio = audio.get();
-    received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
-    session_set_receive_targets(received.get(), &message_panels);
+    create_button_groups();
+    received = std::make_unique<receive_dispatch>(display.get(), this, this);
+    session_set_receive_targets(received.get(), this);
     install_server_key_dialog(this, session.get());
 
     create_dialogs();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "config/pconfig_hooks.h"
+#include "panels/button_command_port.h"
+#include "panels/popup_port.h"
 #include "session/layout_geometry.h"
 #include "session/main_window_logic.h"
 #include "session/session_audio.h"
@@ -17,9 +19,16 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <map>
 #include <memory>
 
 class palvent_command_line_editor;
+class vesk_direction_buttons;
+class vesk_fkey_manager;
+class vesk_hint_buttons;
+class vesk_channel_window;
+class vesk_popup_manager;
+class tagged_ansi_display;
 class vesk_input_window;
 class session_main_display;
 
@@ -45,7 +54,11 @@ class vesk_mw : public wxFrame,
                 public command_line_host,
                 public tagged_pconfig_window,
                 public pconfig_hooks,
-                public menu_window_port {
+                public menu_window_port,
+                public tagged_panels,
+                public button_command_port,
+                public popup_host_port,
+                public receive_message_panels {
   public:
     enum { timer_tick_id = 114, timer_save_id = 115 };
 
@@ -84,6 +97,11 @@ class vesk_mw : public wxFrame,
     void mute_sound_effects(int on) override { audio->mute_sound_effects(on); }
     void set_music_suspended(int on) override { audio->set_music_suspended(on); }
     void sound_test(const char *name) override { audio->sound_test(name); }
+    // The server's sounds and music.
+    void play_sound(const char *name) override { audio->play_sound(name); }
+    int control_music_playout(const vesk_soundpack_rpc::music_playout_data &message, string_buffer &reason) override {
+        return audio->control_music(message, reason);
+    }
     // A menu item chosen (by id), as the menu bar and the shortcuts do.
     void run_menu(int id);
 
@@ -140,6 +158,52 @@ class vesk_mw : public wxFrame,
     void login_state_changed(int state) override;
     receive_dispatch &dispatch() { return *received; }
 
+    // The command buttons (vesk_mw_buttons.cpp).
+    void fkey_setup_button(int n, const char *tag, const char *text) override;
+    void fkey_set_all_active(int on) override;
+    void hint_setup_button(int n, const char *tag, const char *text) override;
+    void hint_clear_all() override;
+    void direction_enable_all(int on) override;
+    void direction_set_lit(int index, int lit) override;
+    void hide_all_hint_buttons() override;
+    void show_hint_button(int index, const char *label, const char *command, const char *tooltip) override;
+    void flash_hint_buttons() override;
+    void disable_direction_buttons() override;
+    void fkey_buttons_set_all_active(int active) override;
+    void run_button_command(const char *command, button_command_source source) override;
+    void button_click_done() override;
+    bool button_playing() override;
+    // Themes: the current ones from the settings; buttons and background redrawn.
+    void apply_button_theme() override;
+    void apply_background_theme() override;
+    vesk_direction_buttons *direction_buttons() { return directions.get(); }
+    vesk_fkey_manager *fkey_buttons() { return fkeys.get(); }
+    vesk_hint_buttons *hint_buttons() { return hints.get(); }
+
+    // The tabbed channel window (vesk_mw_channels.cpp).
+    bool has_channel_window() const override { return true; }
+    void channel_clear_text_arrived() override;
+    int channel_display_tilde_text(const char *channel, const char *text, int length) override;
+    void channel_refresh_displays() override;
+    void clear_channel_window() override;
+    void show_channel_window(int) override { session->request_relayout(); }
+    vesk_channel_window *channel_window() { return channels.get(); }
+
+    // The server's popup windows (vesk_mw_popups.cpp).
+    void create_popup_window(const palvent_rpc::popup_window &message) override;
+    tagged_display *popup_find_window(const char *name) override;
+    void remove_all_popups() override;
+    void save_popup_positions() override;
+    void flash_popup_buttons() override;
+    void send_popup_command(const char *text) override;
+    void popup_focus_back() override { take_focus(); }
+    popup_geometry load_popup_geometry(const char *name) override;
+    void store_popup_geometry(const popup_geometry &entry) override;
+    // Control with a digit, and the Popups menu's items (1 when it was one).
+    void toggle_popup(int n);
+    bool popup_menu_item(int id);
+    vesk_popup_manager *popup_manager() { return popups.get(); }
+
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
   private:
@@ -154,6 +218,10 @@ class vesk_mw : public wxFrame,
     void on_paint(wxPaintEvent &event);
     void on_left_down(wxMouseEvent &event);
     void redraw_background(int width, int height);
+    void create_button_groups();
+    void place_button_groups(const layout_result &r);
+    // Ctrl+Q and Escape reach the channel window's current display.
+    void channel_shortcut(const command_key_result &action);
     // After every change of the text font: the display's size copy and the
     // command line's font.
     void text_font_applied();
@@ -168,10 +236,6 @@ class vesk_mw : public wxFrame,
     std::unique_ptr<main_window_logic> session;
     std::unique_ptr<session_main_display> display;
     std::unique_ptr<session_audio> audio;
-    // Panels join as they are built; until then their messages do nothing
-    // (sound and music go to the audio).
-    session_audio_panels empty_panels;
-    session_audio_messages message_panels;
     std::unique_ptr<receive_dispatch> received;
     vesk_input_window *input_window = nullptr;
     palvent_command_line_editor *input = nullptr;
@@ -181,6 +245,13 @@ class vesk_mw : public wxFrame,
     wxRect logo_rect;
     int last_width = -1, last_height = -1;
     int background_settings = -1;
+    std::unique_ptr<vesk_direction_buttons> directions;
+    std::unique_ptr<vesk_fkey_manager> fkeys;
+    std::unique_ptr<vesk_hint_buttons> hints;
+    std::unique_ptr<vesk_channel_window> channels;
+    std::unique_ptr<vesk_popup_manager> popups;
+    // The popups' displays as targets of game text, made when first asked for.
+    std::map<void *, std::unique_ptr<tagged_ansi_display>> popup_targets;
 };
 
 // The process-wide main window, or null.

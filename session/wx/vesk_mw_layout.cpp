@@ -3,12 +3,16 @@
 
 #include "core/log.h"
 #include "draw/builtin_images.h"
+#include "panels/background_pattern.h"
+#include "panels/wx/vesk_command_groups.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+
+#include <utility>
 
 void vesk_mw::notify_of_resize(wxSizeEvent &event) {
     event.Skip();
@@ -60,7 +64,9 @@ void vesk_mw::lay_out() {
     // then their slots take no room.
     in.automap_display = false;
     in.group_mode = 0;
+    in.fkey_preferred_width = fkeys->preferred_width(46);
     layout_result r = compute_layout(in);
+    place_button_groups(r);
     input_window->SetSize(r.input.x, r.input.y, r.input.width, r.input.height);
     display->window()->SetSize(r.main_display.x, r.main_display.y, r.main_display.width, r.main_display.height);
     display->follow_bottom();
@@ -90,9 +96,20 @@ void vesk_mw::redraw_background(int width, int height) {
         background = wxBitmap(w, h);
     }
     background_settings = settings;
-    wxMemoryDC dc(background);
-    dc.SetBackground(wxBrush(wxColour(24, 8, 8)));
-    dc.Clear();
+    // The pattern is drawn by the software rasteriser and handed over as an
+    // image; the same size always gives the same picture.
+    vesk_bitmap pattern(background.GetWidth(), background.GetHeight());
+    draw_current_background(pattern);
+    wxImage image(pattern.width(), pattern.height(), false);
+    unsigned char *rgb = image.GetData();
+    const uint32_t *pixels = std::as_const(pattern).data();
+    const size_t count = size_t(pattern.width()) * size_t(pattern.height());
+    for (size_t i = 0; i < count; i++) {
+        rgb[3 * i] = (pixels[i] >> 16) & 255;
+        rgb[3 * i + 1] = (pixels[i] >> 8) & 255;
+        rgb[3 * i + 2] = pixels[i] & 255;
+    }
+    background = wxBitmap(image);
 }
 
 namespace {

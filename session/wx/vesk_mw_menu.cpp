@@ -199,7 +199,11 @@ void vesk_mw::toggle_setting(config_key key) {
 
 void vesk_mw::on_menu(wxCommandEvent &event) { run_menu(event.GetId()); }
 
-void vesk_mw::run_menu(int id) { session->run_menu(id, *this); }
+void vesk_mw::run_menu(int id) {
+    if (popup_menu_item(id))
+        return;
+    session->run_menu(id, *this);
+}
 
 void vesk_mw::save_logfile() { display->ansi_window()->save_logfile(this); }
 

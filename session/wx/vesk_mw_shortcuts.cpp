@@ -25,6 +25,11 @@ void vesk_mw::command_line_shortcut(const command_key_result &action) {
     state.group_status_display = setting(ck_group_status_display);
     state.main_half_page = display->half_page();
     const shortcut_effect e = shortcut_effect_for(action, state);
+    if (action.action == command_action::escape || action.action == command_action::unfreeze) {
+        channel_shortcut(action);
+        if (action.action == command_action::unfreeze && !display->is_frozen())
+            return;
+    }
     switch (e.kind) {
     case shortcut_effect_kind::set_setting:
         if (setup.settings)
@@ -51,6 +56,8 @@ void vesk_mw::command_line_shortcut(const command_key_result &action) {
         session->request_relayout();
         break;
     case shortcut_effect_kind::popup:
+        toggle_popup(e.value);
+        break;
     case shortcut_effect_kind::nothing:
         break;
     }

@@ -4,8 +4,9 @@
 #   e2e_window.sh BUILD_DIR menus  untick Automap, then "Docked Map" shows the
 #                                  map again and undocks it; untick
 #                                  "Duplicate Channel Sends", tick "Tabbed
-#                                  Channel Window": a "say" still reaches the
-#                                  main display (saved scrollback); "//quit"
+#                                  Channel Window": a "say" reaches the main
+#                                  display once, its channel line goes to the
+#                                  channel window only (saved scrollback); "//quit"
 #                                  ends with code 0 and the character
 #                                  configuration holds the new settings
 #   e2e_window.sh BUILD_DIR dialog "//quit" while the modal Save Logfile
@@ -68,8 +69,9 @@ type_line "say hello there"
 wait_for 'RECV text_block "say hello there\\n"' 5 || fail "say did not reach the server"
 sleep 1
 save_log "$work/window.html"
+# The game text's line stays; the channel line is in the channel window only.
 said=$(grep -c "You say 'hello there'" "$work/window.html")
-[ "$said" = 2 ] || fail "the channel line is not in the main display ($said lines): $(grep -i 'say' "$work/window.html")"
+[ "$said" = 1 ] || fail "the channel line is duplicated in the main display ($said lines): $(grep -i 'say' "$work/window.html")"
 type_line "//quit"
 exits_by_itself
 cfg=$HOME/.config/SableRune/char_configs/Wanderer.cfg

@@ -95,8 +95,6 @@ TEST_F(SessionAudioTest, SoundTestPlaysOrSaysWhy) {
 TEST_F(SessionAudioTest, MusicMessageReachesTheChannels) {
     session_audio audio(&ui);
     audio.start_up(ui, folder.path.c_str());
-    session_audio_messages messages;
-    messages.audio = &audio;
     vesk_soundpack_rpc::music_playout_data m;
     m.set_op(1);
     m.set_channel_name("ambient");
@@ -104,13 +102,13 @@ TEST_F(SessionAudioTest, MusicMessageReachesTheChannels) {
     m.set_fadeout(2500);
     m.set_loop(1);
     string_buffer reason;
-    EXPECT_EQ(messages.control_music_playout(m, reason), 1);
+    EXPECT_EQ(audio.control_music(m, reason), 1);
     soundpack_music_channel *channel = audio.soundpack().find_channel("ambient");
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->fadein_ms, 1500);
     EXPECT_EQ(channel->fadeout_ms, 2500);
     EXPECT_EQ(channel->loop, 1);
-    EXPECT_EQ(messages.control_music_playout(m, reason), 0);
+    EXPECT_EQ(audio.control_music(m, reason), 0);
     EXPECT_STREQ(reason.c_str(), "channel 'ambient' already exists");
 }
 

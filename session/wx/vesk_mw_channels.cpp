@@ -1,0 +1,31 @@
+// Main window: the tabbed channel window and what reaches it.
+#include "session/wx/vesk_mw.h"
+
+#include "panels/wx/vesk_channel_window.h"
+#include "session/wx/session_main_display.h"
+
+void vesk_mw::channel_clear_text_arrived() { channels->clear_text_arrived(); }
+
+int vesk_mw::channel_display_tilde_text(const char *channel, const char *text, int length) {
+    return channels->display_tilde_text(channel, text, length);
+}
+
+void vesk_mw::channel_refresh_displays() { channels->refresh_displays(); }
+
+void vesk_mw::clear_channel_window() { channels->clear(); }
+
+// Control-Q: a frozen main display follows first, else a frozen channel
+// display. Escape (the main display is not frozen, or the editor would have
+// made it follow): a following channel display loses its selection, a
+// frozen one follows again.
+void vesk_mw::channel_shortcut(const command_key_result &action) {
+    if (action.action == command_action::unfreeze) {
+        if (!display->is_frozen() && !channels->is_current_following())
+            channels->follow_current_display();
+        return;
+    }
+    if (channels->is_current_following())
+        channels->clear_current_selection();
+    else
+        channels->follow_current_display();
+}
