@@ -33,7 +33,11 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
         input->WriteText(text);
         input->SetFocus();
     };
-    display->ansi_window()->scroll_lock_changed = [this](int) { Refresh(false); };
+    // The status bar's padlock shows the display's scroll lock.
+    display->ansi_window()->scroll_lock_changed = [this](int) {
+        Refresh(false);
+        status_bar_refresh();
+    };
     display->ansi_window()->open_url = [this](const std::string &url) {
         if (session)
             session->open_url(url.c_str());
@@ -45,8 +49,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.settings = setup.settings;
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
-    received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
-    session_set_receive_targets(received.get(), &message_panels);
+    create_status_panels();
+    received = std::make_unique<receive_dispatch>(display.get(), this, this);
+    session_set_receive_targets(received.get(), this);
     install_server_key_dialog(this, session.get());
 
     create_dialogs();

@@ -21,6 +21,9 @@
 class palvent_command_line_editor;
 class vesk_input_window;
 class session_main_display;
+class vesk_status_bar;
+class vesk_status_display;
+class vesk_group_display;
 
 // What the program around the window provides.
 struct vesk_mw_setup {
@@ -42,7 +45,9 @@ class vesk_mw : public wxFrame,
                 public command_line_host,
                 public tagged_pconfig_window,
                 public pconfig_hooks,
-                public menu_window_port {
+                public menu_window_port,
+                public tagged_panels,
+                public receive_message_panels {
   public:
     enum { timer_tick_id = 114, timer_save_id = 115 };
 
@@ -130,6 +135,33 @@ class vesk_mw : public wxFrame,
     void login_state_changed(int state) override;
     receive_dispatch &dispatch() { return *received; }
 
+    // Status bar, status display and group display (vesk_mw_status.cpp).
+    vesk_status_bar *status_bar_window() { return status_bar; }
+    vesk_status_display *status_display_window() { return status_display; }
+    vesk_group_display *group_display_window() { return group_display; }
+    void group_update(const char *data, int length) override;
+    void status_set_exp_values(const int *values) override;
+    void status_set_bar_values(const int *values) override;
+    void status_set_enemy(int percent, const char *name) override;
+    void status_enemy_bar_off() override;
+    void status_set_switches(int enemy, int exp, int hp) override;
+    void status_show(int on) override;
+    void status_refresh() override;
+    void status_bar_show(int on) override;
+    void status_bar_set_icons(const int *flags) override;
+    void status_bar_refresh() override;
+    void sky_bar_show(int on) override;
+    void set_sky_and_time(const palvent_rpc::sky_and_time &message) override;
+    void reset_status() override;
+    void flash_status() override;
+    void set_ping(int milliseconds) override;
+    void clear_group_display() override;
+    void show_status_display(int on) override;
+    void update_status_display(int hpbar, int exp, int enemy_hpbar) override;
+    void show_status_bar(int on) override;
+    void show_sky_bar(int on) override;
+    void hide_group_display() override;
+
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
   private:
@@ -152,16 +184,22 @@ class vesk_mw : public wxFrame,
     void apply_display_settings();
     void toggle_setting(config_key key);
     int setting(config_key key);
+    void create_status_panels();
+    void place_status_panels(const layout_result &r, int layout);
+    bool group_display_wanted();
+    // Places the group display inside the main display (the "Embedded"
+    // layout) or hides it there.
+    void place_inner_panels();
 
     vesk_mw_setup setup;
     session_ports ports;
     std::unique_ptr<main_window_logic> session;
     std::unique_ptr<session_main_display> display;
-    // Panels join as they are built; until then their messages do nothing.
-    tagged_panels empty_panels;
-    receive_message_panels message_panels;
     std::unique_ptr<receive_dispatch> received;
     vesk_input_window *input_window = nullptr;
+    vesk_status_bar *status_bar = nullptr;
+    vesk_status_display *status_display = nullptr;
+    vesk_group_display *group_display = nullptr;
     palvent_command_line_editor *input = nullptr;
     vesk_warning_dialog *dialogs[dialog_count] = {};
     wxTimer tick_timer, save_timer;
