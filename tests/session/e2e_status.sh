@@ -7,7 +7,8 @@
 #   - a new hpbar message moves them (hp 75/100, mana 10/100);
 #   - Page Up freezes the main display and the status bar shows the padlock;
 #     a click on the padlock unlocks it and the padlock goes;
-#   - a group of three shows three rows;
+#   - a group of three shows three rows, in the left column and inside the
+#     main display ("Embedded" layout); Ctrl+Shift+2 hides and shows it;
 #   - before login the hidden panels take no room, and Ctrl+Shift+3/4/5
 #     switch the gauges off: no strip of the window's background is left
 #     where they stood; they come back.
@@ -146,9 +147,34 @@ type_line group3
 sleep 1.5
 shot group
 [ "$(row_runs "$work/group.png" 160 0 0)" = 3 ] || fail "a group of three does not show three rows"
+read -r _ _ column_x _ _ _ <<< "$(colour_stats "$work/group.png" 160 0 0)"
+[ "$column_x" -lt "$sky_left" ] || fail "the group is not in the left column ($column_x)"
+# Preferences / Layout / Embedded: the group moves inside the main display,
+# at its top right.
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key alt+p
+sleep 0.3
+xdotool key Right
+sleep 0.3
+xdotool key Return
+sleep 1.5
+shot embedded
+[ "$(row_runs "$work/embedded.png" 160 0 0)" = 3 ] || fail "the embedded group does not show three rows"
+read -r _ _ inner_x _ inner_y _ <<< "$(colour_stats "$work/embedded.png" 160 0 0)"
+[ "$inner_x" -gt $((sky_right / 2)) ] && [ "$inner_y" -lt 200 ] ||
+    fail "the group is not at the display's top right ($inner_x,$inner_y)"
+# Ctrl+Shift+2 switches the group display off and on again.
+xdotool key ctrl+shift+2
+sleep 1.5
+shot group_off
+[ "$(row_runs "$work/group_off.png" 160 0 0)" = 0 ] || fail "Ctrl+Shift+2 did not hide the group"
+xdotool key ctrl+shift+2
+sleep 1.5
+shot group_on
+[ "$(row_runs "$work/group_on.png" 160 0 0)" = 3 ] || fail "Ctrl+Shift+2 did not show the group again"
 
 # --- switching the gauges off leaves no blank strip ----------------------------
-background_before=$(pixels_in "$work/group.png" "$sky_left" 0 "$sky_right" 1023 24 8 8)
+background_before=$(pixels_in "$work/embedded.png" "$sky_left" 0 "$sky_right" 1023 24 8 8)
 xdotool key ctrl+shift+3 ctrl+shift+4 ctrl+shift+5
 sleep 1.5
 shot off
@@ -160,10 +186,9 @@ background_after=$(pixels_in "$work/off.png" "$sky_left" 0 "$sky_right" 1023 24 
 xdotool key ctrl+shift+3 ctrl+shift+4 ctrl+shift+5
 sleep 1.5
 shot on
-# The group's column narrowed the gauges: they come back as they were then.
-[ "$(fill_length "$work/on.png" 128 0 0)" = "$(fill_length "$work/group.png" 128 0 0)" ] ||
+[ "$(fill_length "$work/on.png" 128 0 0)" = "$(fill_length "$work/embedded.png" 128 0 0)" ] ||
     fail "the hp gauge did not come back"
-[ "$(fill_length "$work/on.png" 128 64 32)" = "$(fill_length "$work/group.png" 128 64 32)" ] ||
+[ "$(fill_length "$work/on.png" 128 64 32)" = "$(fill_length "$work/embedded.png" 128 64 32)" ] ||
     fail "the enemy gauge did not come back"
 
 [ -n "${E2E_KEEP_SHOTS:-}" ] && cp "$work"/*.png "$E2E_KEEP_SHOTS"/

@@ -28,38 +28,33 @@ text ";sbf1;look;ebf1;;sbf2;score;ebf2;"
 text ";sb1;Look\nlook;eb1;;sb1t;Look around;eb1t;;sb2;Score\nscore;eb2;"
 send popup_window_create name="notes" display_name="Travel Notes" columns=40 lines=8 command="notes"
 send channelsend channel_name="gossip" sent_message="~HMira gossips: ~Gwelcome to the crossroads!"
-# The group grows and shrinks while the player looks around.
-sleep 5000
-text "\n\e[0mTobin joins your group.\n;sgroup;42 50 17 30 80 80 {wait1}\n30 40 0 0 60 60 Mira\n55 60 40 40 90 100 Tobin\n;egroup;"
-sleep 4000
-text "\n\e[0mTobin's dog Rex follows him.\n;sgroup;42 50 17 30 80 80 {wait1}\n30 40 0 0 60 60 Mira\n55 60 40 40 90 100 Tobin\n12 20 0 0 30 30 -Rex-\n;egroup;"
-sleep 4000
-text "\n\e[0mMira leaves your group.\n;sgroup;42 50 17 30 80 80 {wait1}\n55 60 40 40 90 100 Tobin\n12 20 0 0 30 30 -Rex-\n;egroup;"
 # The first fight plays out: the dummy's health falls, spells light their
-# icons, experience grows.
+# icons, friends join the group, experience grows; one friend leaves.
 wait "fight"
 text "\n\e[1m\e[31mA straw dummy attacks you!\e[0m\n"
 kvp combat
 send iconbar unarmed=0 burning_hands=1
 send enemyhp enemy_name="a straw dummy" hp_percent=100
-sleep 800
-text "\n\e[0mYour burning hands scorch the dummy.\n"
+sleep 1000
+text "\n\e[0mYour burning hands scorch the dummy. Tobin joins your group.\n;sgroup;42 50 17 30 80 80 {wait1}\n30 40 0 0 60 60 Mira\n55 60 40 40 90 100 Tobin\n;egroup;"
 send enemyhp enemy_name="a straw dummy" hp_percent=72
 send hpbar hp=36 max_hp=50 mana=11 max_mana=30 move=78 max_move=80
-sleep 800
+sleep 1000
 send iconbar burning_hands=1 shocking_grasp=1
-text "\n\e[0mSparks leap from your fingers.\n"
+text "\n\e[0mSparks leap from your fingers. Tobin's dog Rex follows him.\n;sgroup;36 50 11 30 78 80 {wait1}\n30 40 0 0 60 60 Mira\n55 60 40 40 90 100 Tobin\n12 20 0 0 30 30 -Rex-\n;egroup;"
 send enemyhp enemy_name="a straw dummy" hp_percent=41
 send hpbar hp=31 max_hp=50 mana=6 max_mana=30 move=77 max_move=80
-sleep 800
+sleep 1000
 send iconbar burning_hands=1 shocking_grasp=1 sickening_touch=1
 send enemyhp enemy_name="a straw dummy" hp_percent=12
 send hpbar hp=29 max_hp=50 mana=2 max_mana=30 move=76 max_move=80
-sleep 800
+sleep 1000
 text "\n\e[0mThe straw dummy falls apart. You gain experience.\n;sxpp;560 130 0 0 0 0 0 0;expp;"
 send enemyhp enemy_name=""
 kvp ncombat
 send iconbar unarmed=1
+sleep 2000
+text "\n\e[0mMira leaves your group.\n;sgroup;29 50 2 30 76 80 {wait1}\n55 60 40 40 90 100 Tobin\n12 20 0 0 30 30 -Rex-\n;egroup;"
 
 on "help" text "\n\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west, fight, flee, sleep, wake, day, party, disband, quit\n"
 on "look" text "\n\e[1m\e[33mThe Crossroads\e[0m\nA weathered signpost leans over the meeting of three roads.\n\e[0m\e[36mExits: north east south\e[0m\n"
