@@ -37,7 +37,11 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
         input->WriteText(text);
         input->SetFocus();
     };
-    display->ansi_window()->scroll_lock_changed = [this](int) { Refresh(false); };
+    // The status bar's padlock shows the display's scroll lock.
+    display->ansi_window()->scroll_lock_changed = [this](int) {
+        Refresh(false);
+        status_bar_refresh();
+    };
     display->ansi_window()->open_url = [this](const std::string &url) {
         if (session)
             session->open_url(url.c_str());
@@ -51,6 +55,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
     audio = std::make_unique<session_audio>(display.get());
     create_button_groups();
+    create_status_panels();
     received = std::make_unique<receive_dispatch>(display.get(), this, this);
     session_set_receive_targets(received.get(), this);
     install_server_key_dialog(this, session.get());

@@ -31,6 +31,9 @@ class vesk_popup_manager;
 class tagged_ansi_display;
 class vesk_input_window;
 class session_main_display;
+class vesk_status_bar;
+class vesk_status_display;
+class vesk_group_display;
 
 // What the program around the window provides.
 struct vesk_mw_setup {
@@ -203,6 +206,32 @@ class vesk_mw : public wxFrame,
     void toggle_popup(int n);
     bool popup_menu_item(int id);
     vesk_popup_manager *popup_manager() { return popups.get(); }
+    // Status bar, status display and group display (vesk_mw_status.cpp).
+    vesk_status_bar *status_bar_window() { return status_bar; }
+    vesk_status_display *status_display_window() { return status_display; }
+    vesk_group_display *group_display_window() { return group_display; }
+    void group_update(const char *data, int length) override;
+    void status_set_exp_values(const int *values) override;
+    void status_set_bar_values(const int *values) override;
+    void status_set_enemy(int percent, const char *name) override;
+    void status_enemy_bar_off() override;
+    void status_set_switches(int enemy, int exp, int hp) override;
+    void status_show(int on) override;
+    void status_refresh() override;
+    void status_bar_show(int on) override;
+    void status_bar_set_icons(const int *flags) override;
+    void status_bar_refresh() override;
+    void sky_bar_show(int on) override;
+    void set_sky_and_time(const palvent_rpc::sky_and_time &message) override;
+    void reset_status() override;
+    void flash_status() override;
+    void set_ping(int milliseconds) override;
+    void clear_group_display() override;
+    void show_status_display(int on) override;
+    void update_status_display(int hpbar, int exp, int enemy_hpbar) override;
+    void show_status_bar(int on) override;
+    void show_sky_bar(int on) override;
+    void hide_group_display() override;
 
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
@@ -230,6 +259,12 @@ class vesk_mw : public wxFrame,
     void apply_display_settings();
     void toggle_setting(config_key key);
     int setting(config_key key);
+    void create_status_panels();
+    void place_status_panels(const layout_result &r, int layout);
+    bool group_display_wanted();
+    // Places the group display inside the main display (the "Embedded"
+    // layout) or hides it there.
+    void place_inner_panels();
 
     vesk_mw_setup setup;
     session_ports ports;
@@ -238,6 +273,9 @@ class vesk_mw : public wxFrame,
     std::unique_ptr<session_audio> audio;
     std::unique_ptr<receive_dispatch> received;
     vesk_input_window *input_window = nullptr;
+    vesk_status_bar *status_bar = nullptr;
+    vesk_status_display *status_display = nullptr;
+    vesk_group_display *group_display = nullptr;
     palvent_command_line_editor *input = nullptr;
     vesk_warning_dialog *dialogs[dialog_count] = {};
     wxTimer tick_timer, save_timer;

@@ -5,6 +5,9 @@
 #include "draw/builtin_images.h"
 #include "panels/background_pattern.h"
 #include "panels/wx/vesk_command_groups.h"
+#include "panels/wx/vesk_group_display.h"
+#include "panels/wx/vesk_status_bar.h"
+#include "panels/wx/vesk_status_display.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_input_window.h"
 
@@ -51,24 +54,30 @@ void vesk_mw::lay_out() {
     in.hint_buttons = setting(ck_hint_button_enable);
     in.fkey_buttons = setting(ck_fkey_button_display);
     in.popup_buttons = setting(ck_popup_display);
-    in.status_bar = setting(ck_status_bar);
-    in.hpbar = setting(ck_hpbar_enable);
-    in.enemy_hpbar = setting(ck_enemy_hpbar_enable);
-    in.exp_bar = setting(ck_exp_display);
+    // A status panel takes its strip only while it is shown (after login,
+    // with its setting on), so no blank strip stands where it is off.
+    in.status_bar = status_bar && status_bar->IsShown();
+    const bool gauges = status_display && status_display->IsShown();
+    in.hpbar = gauges && setting(ck_hpbar_enable);
+    in.enemy_hpbar = gauges && setting(ck_enemy_hpbar_enable);
+    in.exp_bar = gauges && setting(ck_exp_display);
     in.input_height = setting(ck_input_height) > 0 ? setting(ck_input_height) : 48;
     in.logged_in = session->logged_in();
     in.channel_window = setting(ck_channel_window_enable);
     in.channel_window_height = setting(ck_channel_window_height);
     in.automap_docked = setting(ck_automap_docked);
-    // The automap and group display join when their panels exist; until
-    // then their slots take no room.
+    // The automap joins when its panel exists; until then its slot takes no
+    // room. The group display takes its column while it has members.
     in.automap_display = false;
-    in.group_mode = 0;
     in.fkey_preferred_width = fkeys->preferred_width(46);
+    in.group_mode = in.layout != 0 && group_display_wanted() ? setting(ck_group_status_display) : 0;
+    in.group_height = group_display ? group_display->wanted_height() : 0;
     layout_result r = compute_layout(in);
     place_button_groups(r);
     input_window->SetSize(r.input.x, r.input.y, r.input.width, r.input.height);
+    place_status_panels(r, in.layout);
     display->window()->SetSize(r.main_display.x, r.main_display.y, r.main_display.width, r.main_display.height);
+    place_inner_panels();
     display->follow_bottom();
     // The logo's corner depends on the layout.
     Refresh(false);
@@ -179,4 +188,57 @@ void vesk_mw::on_left_down(wxMouseEvent &event) {
     if (logo_rect.Contains(event.GetPosition()))
         session->open_web_page(menu_web_main);
     event.Skip();
+}
+
+// --- status panels and group display ------------------------------------
+
+bool vesk_mw::group_display_wanted() {
+    return group_display && setting(ck_group_status_display) != 0 && group_display->has_members();
+}
+
+void vesk_mw::place_status_panels(const layout_result &r, int layout) {
+    if (!status_bar)
+        return;
+    if (r.status_bar.shown)
+        status_bar->set_window_rect(r.status_bar.x, r.status_bar.y, r.status_bar.width, r.status_bar.height);
+    if (r.status_display.shown) {
+        status_display->model().set_switches(setting(ck_hpbar_enable) != 0, setting(ck_exp_display) != 0,
+                                             setting(ck_enemy_hpbar_enable) != 0);
+        status_display->set_border_edges(status_edge_top | status_edge_right | status_edge_bottom | status_edge_left);
+        status_display->set_window_rect(r.status_display.x, r.status_display.y, r.status_display.width,
+                                        r.status_display.height);
+    }
+    group_display->set_options(setting(ck_group_status_display), setting(ck_group_status_inverted_bars) != 0);
+    // The "Embedded" layout puts the group display inside the main display,
+    // the others into the window's left column.
+    wxWindow *parent = layout == 0 ? display->window() : static_cast<wxWindow *>(this);
+    if (group_display->GetParent() != parent)
+        group_display->Reparent(parent);
+    group_display->set_anchored_bottom(layout == 2);
+    if (layout == 0)
+        return; // placed by place_inner_panels
+    group_display->set_placement(group_placement::window_column);
+    if (r.group.shown && group_display_wanted()) {
+        group_display->set_window_rect(r.group.x, r.group.y, r.group.width, r.group.height);
+        group_display->Show();
+    } else {
+        group_display->Hide();
+    }
+}
+
+void vesk_mw::place_inner_panels() {
+    if (!group_display || group_display->GetParent() != display->window())
+        return;
+    group_display->set_placement(group_placement::inside_display);
+    embedded_inputs in;
+    in.display_width = display->window()->GetClientSize().x;
+    in.group_shown = group_display_wanted();
+    in.group_height = group_display->wanted_height();
+    embedded_result r = compute_embedded_layout(in);
+    if (r.group.shown) {
+        group_display->set_window_rect(r.group.x, r.group.y, r.group.width, r.group.height);
+        group_display->Show();
+    } else {
+        group_display->Hide();
+    }
 }

@@ -37,9 +37,19 @@ wait_count() {
     [ "$(received "$1")" = "$2" ]
 }
 # frame: the colour of the main display's outer ring
+# display_left: the main display's left edge, the first pixel of row 300
+# that is not the window's background (the group display's column may stand
+# left of it)
+display_left() {
+    import -window root "$work/left.png"
+    local x
+    x=$(convert "$work/left.png" -crop 400x1+0+300 +repage -depth 8 txt:- |
+        awk -F'[,:]' '$0 ~ /^[0-9]/ && !/srgb\(24,8,8\)/ { print $1; exit }')
+    echo "${x:-0}"
+}
 frame() {
     import -window root "$work/shot.png"
-    convert "$work/shot.png" -format '%[pixel:p{0,300}]' info:
+    convert "$work/shot.png" -format "%[pixel:p{$left,300}]" info:
 }
 wait_frame() {
     for _ in $(seq 20); do [ "$(frame)" = "$1" ] && return 0; sleep 0.1; done
@@ -84,6 +94,7 @@ grep -q 'RECV text_block "abc' "$server_out" && fail "the line before Control+D 
 grep -q 'RECV text_block ".*junk' "$server_out" && fail "the line before Control+K was sent"
 
 # Scroll keys and the frame of the main display.
+left=$(display_left)
 wait_frame "$white" || fail "the display does not follow at the start: $(frame)"
 while IFS='|' read -r name keys colour; do
     [ -n "$name" ] || continue
@@ -109,7 +120,7 @@ type_line "look"
 wait_count 'look\n' 3 || fail "look was not sent"
 sleep 1
 set_clipboard 'nothing yet'
-xdotool mousemove 20 60 mousedown 1 mousemove 300 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
+xdotool mousemove $((left + 20)) 60 mousedown 1 mousemove $((left + 300)) 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
 sleep 0.5
 clipboard | grep -q "weathered signpost" || fail "the drag did not copy: '$(clipboard)'"
 [ "$(selected_pixels)" -gt 5000 ] || fail "no selection shown"
@@ -123,7 +134,7 @@ wait_frame "$white" || fail "Escape did not follow after the drag"
 
 # A quick second click that drags selects too.
 set_clipboard 'nothing yet'
-xdotool mousemove 20 300 click 1 mousedown 1 mousemove 300 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
+xdotool mousemove $((left + 20)) 300 click 1 mousedown 1 mousemove $((left + 300)) 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
 sleep 0.5
 [ "$(clipboard)" != "nothing yet" ] || fail "a drag after a quick second click did not select"
 run_keys "key:Escape key:Escape"
@@ -133,7 +144,7 @@ set_clipboard 'say pasted words'
 run_keys "key:ctrl+v key:Return"
 wait_count 'say pasted words\n' 1 || fail "Control+V did not paste"
 set_clipboard 'say middle words'
-xdotool mousemove 400 300 click 2
+xdotool mousemove $((left + 400)) 300 click 2
 sleep 0.3
 run_keys "key:Return"
 wait_count 'say middle words\n' 1 || fail "the middle button did not paste"

@@ -152,13 +152,23 @@ TEST_F(MainWindowTest, CloseWhileLoggedInRaisesTheLogoffWarning) {
 }
 
 TEST_F(MainWindowTest, LayoutPlacesInputAboveTheStatusBar) {
+    // Before login the status panels are hidden and take no strip.
     window->lay_out();
     wxSize client = window->GetClientSize();
     wxWindow *input_window = window->command_line()->GetParent();
     wxRect r = input_window->GetRect();
     EXPECT_EQ(r.height, 48);
-    EXPECT_EQ(r.y, client.y - 46 - 21 - 48);
+    EXPECT_EQ(r.y, client.y - 46 - 48);
     wxRect d = window->main_display()->window()->GetRect();
+    EXPECT_EQ(d.y + d.height, r.y) << "no status rows before login";
+    // The login shows them: the status bar under the input, two status rows
+    // above it.
+    authenticate();
+    window->dispatch().process_kv_pair("login", "Tester", 0);
+    window->lay_out();
+    r = input_window->GetRect();
+    EXPECT_EQ(r.y, client.y - 46 - 21 - 48);
+    d = window->main_display()->window()->GetRect();
     EXPECT_EQ(d.y + d.height, r.y - 42) << "two status rows between display and input";
 }
 

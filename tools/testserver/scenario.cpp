@@ -185,6 +185,15 @@ bool parse_statement(const std::vector<std::string> &t, scenario_statement &st, 
         st.what = scenario_statement::close;
         return true;
     }
+    if (w == "skyday" && (n == 2 || n == 3) && to_int(t[1], st.number) && st.number >= 0) {
+        st.what = scenario_statement::skyday;
+        st.step = 10;
+        if (n == 3 && (!to_int(t[2], st.step) || st.step < 1 || st.step > 1440)) {
+            error = "skyday minutes a step must be 1 to 1440";
+            return false;
+        }
+        return true;
+    }
     if (w == "log" && n == 2) {
         st.what = scenario_statement::log;
         st.text = t[1];

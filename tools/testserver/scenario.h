@@ -11,12 +11,13 @@
 #include "rpc/rpc_service_table.h"
 
 struct scenario_statement {
-    enum kind { send, wait, sleep, pings, fault, close, log };
+    enum kind { send, wait, sleep, pings, fault, close, log, skyday };
     kind what = send;
     const rpc_service_desc *service = nullptr;               // send
     std::vector<std::pair<std::string, std::string>> fields; // send; values may hold {cmd} and {args}
     std::string text;                                        // wait pattern, fault name, log text, raw bytes
-    int number = 0;                                          // sleep ms; pings 1 on / 0 off
+    int number = 0;                                          // sleep ms; pings 1 on / 0 off; skyday ms a step
+    int step = 0;                                            // skyday: in-game minutes a step
     int line = 0;
 };
 

@@ -6,6 +6,9 @@
 #include "rpc/rpc_message_encoder.h"
 #include "rpc/vesk_proto_framer.h"
 
+#include <algorithm>
+#include <cstdio>
+
 static std::string replace_all(std::string s, const std::string &from, const std::string &to) {
     for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
         s.replace(at, from.size(), to);
@@ -60,10 +63,47 @@ void scenario_runner::run(const scenario_statement &st, const std::string &comma
     case scenario_statement::log:
         io.log(st.text);
         break;
+    case scenario_statement::skyday:
+        sky_minute = 0;
+        sky_next_ms = io.now_ms();
+        sky_step_ms = st.number;
+        sky_step_minutes = st.step;
+        advance_sky_day();
+        break;
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> scenario_sky_fields(int minute) {
+    const int hour = minute / 60 % 24, shown_hour = hour % 12 == 0 ? 12 : hour % 12;
+    char printed[32];
+    snprintf(printed, sizeof printed, "%d:%02d %s", shown_hour, minute % 60, hour < 12 ? "am" : "pm");
+    const bool cloudy = minute >= 780 && minute < 900;
+    return {{"outdoors", "1"},
+            {"sky_visible", "1"},
+            {"cloudy", cloudy ? "1" : "0"},
+            {"minute_of_day", std::to_string(minute)},
+            {"printed_time_of_day_string", printed}};
+}
+
+void scenario_runner::advance_sky_day() {
+    const rpc_service_desc *service = rpc_find_service("skystate");
+    while (sky_minute >= 0 && service && io.now_ms() >= sky_next_ms) {
+        rpc_message_encoder enc(*service);
+        std::string error;
+        for (const auto &f : scenario_sky_fields(sky_minute))
+            enc.set(f.first, f.second, error);
+        io.send_packet(service->service, service->type_name, enc.encode());
+        if (sky_minute == 1439) {
+            sky_minute = -1;
+            break;
+        }
+        sky_minute = std::min(sky_minute + sky_step_minutes, 1439);
+        sky_next_ms += sky_step_ms;
     }
 }
 
 void scenario_runner::tick() {
+    advance_sky_day();
     while (!finished() && !waiting) {
         if (sleep_until >= 0) {
             if (io.now_ms() < sleep_until)

@@ -34,6 +34,8 @@ class scenario_runner {
 
   private:
     void run(const scenario_statement &st, const std::string &command);
+    // Sends the skystate messages of a running skyday that are due.
+    void advance_sky_day();
     std::string substitute(const std::string &value, const std::string &command) const;
 
     const scenario &script;
@@ -42,7 +44,16 @@ class scenario_runner {
     bool waiting = false;
     int64_t sleep_until = -1;
     std::vector<std::string> wait_answers;
+    // A skyday in progress: the next minute to send (-1: none), when, and
+    // the step in time and in minutes.
+    int sky_minute = -1;
+    int64_t sky_next_ms = 0;
+    int sky_step_ms = 0, sky_step_minutes = 10;
 };
+
+// The skystate fields a skyday sends for a minute of the day: outdoors, the
+// sky visible, clouds from 13:00 to 15:00, the printed time ("1:05 pm").
+std::vector<std::pair<std::string, std::string>> scenario_sky_fields(int minute);
 
 // The raw bytes of a deliberately broken frame pair: "crc" (payload checksum
 // wrong), "header" (header checksum wrong), "length" (4,000,001 bytes).
