@@ -147,6 +147,25 @@ class automap_renderer {
     Random random;
 };
 
+// The display frame's flash: a firing every 200 ms alternates white (1) and
+// black (2); the 20th firing ends it (0).
+struct automap_flash {
+    static constexpr int firings = 20;
+    static constexpr int interval_ms = 200;
+    int state = 0;
+    int fired = 0;
+    void start() { state = fired = 0; }
+    // One firing; false when the flash is over.
+    bool fire() {
+        if (++fired >= firings) {
+            state = 0;
+            return false;
+        }
+        state = (fired & 1) ? 1 : 2;
+        return true;
+    }
+};
+
 // The automap display's own picture: the title bar (area name, "Combat!" or
 // "  Map  ") and the frame.
 struct automap_title_state {

@@ -9,6 +9,7 @@
 #include "platform/signals.h"
 #include "session/rpc_link/session_links.h"
 #include "session/wx/session_main_display.h"
+#include "panels/wx/vesk_automap_display.h"
 #include "session/wx/vesk_input_window.h"
 #include "text/wx/command_line_input.h"
 
@@ -45,8 +46,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.settings = setup.settings;
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
-    received = std::make_unique<receive_dispatch>(display.get(), &empty_panels, this);
-    session_set_receive_targets(received.get(), &message_panels);
+    create_automap();
+    received = std::make_unique<receive_dispatch>(display.get(), static_cast<tagged_panels *>(this), this);
+    session_set_receive_targets(received.get(), static_cast<receive_message_panels *>(this));
     install_server_key_dialog(this, session.get());
 
     create_dialogs();
@@ -259,6 +261,8 @@ void vesk_mw::apply_cmd_pushthrough(int on) { apply_keep_last_command(on && sess
 
 void vesk_mw::login_state_changed(int state) {
     session->set_login_state(state);
+    if (automap_panel)
+        automap_panel->set_playing(session->logged_in());
     session->request_relayout();
 }
 

@@ -21,6 +21,8 @@
 class palvent_command_line_editor;
 class vesk_input_window;
 class session_main_display;
+class vesk_automap_display;
+class vesk_automap_frame;
 
 // What the program around the window provides.
 struct vesk_mw_setup {
@@ -42,7 +44,9 @@ class vesk_mw : public wxFrame,
                 public command_line_host,
                 public tagged_pconfig_window,
                 public pconfig_hooks,
-                public menu_window_port {
+                public menu_window_port,
+                public tagged_panels,
+                public receive_message_panels {
   public:
     enum { timer_tick_id = 114, timer_save_id = 115 };
 
@@ -73,6 +77,7 @@ class vesk_mw : public wxFrame,
     void select_ansi_scheme(int scheme) override;
     void apply_scrollbar(int on) override;
     void apply_url_hotlinking(int on) override;
+    void set_automap_cell_size(int size) override;
     bool character_logged_in() override { return session->logged_in(); }
     // A menu item chosen (by id), as the menu bar and the shortcuts do.
     void run_menu(int id);
@@ -130,6 +135,22 @@ class vesk_mw : public wxFrame,
     void login_state_changed(int state) override;
     receive_dispatch &dispatch() { return *received; }
 
+    // The automap (vesk_mw_automap.cpp): the panel operations the game text
+    // and the menus reach, and where the map lives.
+    void automap_queue_socket_data(const char *bytes, int length) override;
+    void automap_set_area_name(const char *name) override;
+    void automap_walk_fail(int direction) override;
+    void automap_set_combat(int on) override;
+    void automap_set_exits(int bits) override;
+    void set_terrain_table(const palvent_rpc::room_terrain_metadata &message) override;
+    void reset_map() override;
+    void flash_automap() override;
+    void automap_redock() override;
+    void automap_cell_size(int size) override;
+    void automap_zoom(int direction) override;
+    vesk_automap_display *automap() { return automap_panel; }
+    vesk_automap_frame *automap_floating_frame() { return automap_frame; }
+
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
   private:
@@ -152,6 +173,11 @@ class vesk_mw : public wxFrame,
     void apply_display_settings();
     void toggle_setting(config_key key);
     int setting(config_key key);
+    void create_automap();
+    // Shows, hides and places the map for the settings and the login state;
+    // fills the layout's automap inputs.
+    void place_automap(layout_inputs &in);
+    void place_automap_embedded();
 
     vesk_mw_setup setup;
     session_ports ports;
@@ -169,6 +195,8 @@ class vesk_mw : public wxFrame,
     wxRect logo_rect;
     int last_width = -1, last_height = -1;
     int background_settings = -1;
+    vesk_automap_display *automap_panel = nullptr;
+    vesk_automap_frame *automap_frame = nullptr;
 };
 
 // The process-wide main window, or null.

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "draw/builtin_images.h"
 #include "session/wx/session_main_display.h"
+#include "panels/wx/vesk_automap_display.h"
 #include "session/wx/vesk_input_window.h"
 
 #include <wx/dcbuffer.h>
@@ -56,11 +57,21 @@ void vesk_mw::lay_out() {
     in.channel_window = setting(ck_channel_window_enable);
     in.channel_window_height = setting(ck_channel_window_height);
     in.automap_docked = setting(ck_automap_docked);
-    // The automap and group display join when their panels exist; until
-    // then their slots take no room.
-    in.automap_display = false;
+    // The group display joins when its panel exists; until then its slot
+    // takes no room.
+    place_automap(in);
     in.group_mode = 0;
     layout_result r = compute_layout(in);
+    if (automap_panel && in.automap_docked) {
+        if (in.layout == 0)
+            place_automap_embedded();
+        else if (r.automap.shown) {
+            automap_panel->SetSize(r.automap.x, r.automap.y, r.automap.width, r.automap.height);
+            automap_panel->Show();
+        } else {
+            automap_panel->Hide();
+        }
+    }
     input_window->SetSize(r.input.x, r.input.y, r.input.width, r.input.height);
     display->window()->SetSize(r.main_display.x, r.main_display.y, r.main_display.width, r.main_display.height);
     display->follow_bottom();

@@ -2,6 +2,7 @@
 // clock, the pending list and its speed-up, wall bumps, the compass and
 // click-to-walk, zoom, and the picture.
 #include "draw/vesk_glyph_set.h"
+#include "panels/automap_gl_config.h"
 #include "panels/automap_renderer.h"
 #include "tests/core/log_capture.h"
 #include "tests/core/manual_clock.h"
@@ -451,6 +452,45 @@ TEST(AutomapDisplay, TitleBarAndFrame) {
     st.flash = 2;
     draw_automap_display(out, font, st);
     EXPECT_EQ(out.rgb_at(10, 0), vesk_rgb(0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AutomapDisplay, FlashAlternatesForTwentyFirings) {
+    automap_flash f;
+    f.start();
+    std::string states;
+    while (f.fire())
+        states += char('0' + f.state);
+    EXPECT_EQ(states, "1212121212121212121");
+    EXPECT_EQ(f.state, 0);
+}
+
+TEST(AutomapGlConfig, SoftwareDrawingPrefersThePlainFormatAndLogsEachAnswer) {
+    log_capture log(3);
+    EXPECT_EQ(autodetect_gl_config(software_drawing_supports), 1);
+    EXPECT_EQ(gl_preferred_attributes(), (std::vector<int>{gl_rgba, gl_double_buffer, gl_end}));
+    EXPECT_TRUE(log.contains(
+        "autodetect_gl_config() - failure for sample buffers 1, supersample count 9, depth buffer 32.\n"));
+    EXPECT_TRUE(log.contains(
+        "autodetect_gl_config() - success for sample buffers 0, supersample count 0, depth buffer 0. (preferred)\n"));
+    // A display with depth buffers but no multisampling prefers 32 bits.
+    auto depth_only = [](const std::vector<int> &a) {
+        for (size_t i = 0; i + 1 < a.size(); i++)
+            if (a[i] == gl_sample_buffers || a[i] == gl_samples)
+                return false;
+        return true;
+    };
+    EXPECT_EQ(autodetect_gl_config(depth_only), 1);
+    EXPECT_EQ(gl_preferred_attributes(), (std::vector<int>{gl_rgba, gl_double_buffer, gl_depth, 32, gl_end}));
+    log.clear();
+    EXPECT_EQ(autodetect_gl_config([](const std::vector<int> &) { return false; }), 0);
+    EXPECT_TRUE(gl_preferred_attributes().empty());
+    EXPECT_TRUE(log.contains("Error in autodetect_gl_config() - no valid configurations found.\n"));
+    EXPECT_EQ(gl_attribute_list({1, 4, 16}), (std::vector<int>{gl_rgba, gl_double_buffer, gl_sample_buffers, 1,
+                                                               gl_samples, 4, gl_depth, 16, gl_end}));
 }
 
 } // namespace
