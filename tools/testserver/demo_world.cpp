@@ -18,10 +18,9 @@ kvp login "{wait1}"
 send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
 send skystate outdoors=1 sky_visible=1 cloudy=0 minute_of_day=480 printed_time_of_day_string="8:00 am"
 send iconbar unarmed=1
-send room_terrain_metadata base_colour=0x808080,0x2060c0,0x30a030 spare_colour=0,0,0 dark_colour=0,0,0 light_colour=0,0,0
-kvp areaname "The Crossroads"
-kvp dirs "" 21
-text "\e[1m\e[33mThe Crossroads\e[0m\nDusty roads lead \e[1m\e[32mnorth\e[0m, \e[1m\e[32meast\e[0m and \e[1m\e[32msouth\e[0m.\nType \e[1m\e[37mhelp\e[0m for the commands this world knows.\n"
+send room_terrain_metadata base_colour=0x808080,0x2060c0,0x30a030,0xd0b070,0x8a6a4a spare_colour=0,0,0,0,0 dark_colour=0,0,0,0,0 light_colour=0,0,0,0,0
+walk start
+text "Dusty roads lead \e[1m\e[32mnorth\e[0m, \e[1m\e[32meast\e[0m and \e[1m\e[32msouth\e[0m.\nType \e[1m\e[37mhelp\e[0m for the commands this world knows.\n"
 text ";sxpp;1250 5000 3 0 0 0 0 0;expp;"
 text ";sgroup;42 50 17 30 80 80 {wait1}\n30 40 0 0 60 60 Mira\n;egroup;"
 text ";sbf1;look;ebf1;;sbf2;score;ebf2;"
@@ -29,22 +28,11 @@ text ";sb1;Look\nlook;eb1;;sb1t;Look around;eb1t;;sb2;Score\nscore;eb2;"
 send popup_window_create name="notes" display_name="Travel Notes" columns=40 lines=8 command="notes"
 send channelsend channel_name="gossip" sent_message="~HMira gossips: ~Gwelcome to the crossroads!"
 
-on "help" text "\n\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west, fight, flee, quit\n"
-on "look" text "\n\e[1m\e[33mThe Crossroads\e[0m\nA weathered signpost leans over the meeting of three roads.\n\e[0m\e[36mExits: north east south\e[0m\n"
+on "help" text "\n\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west (n, ne, e, ...), up, down, fight, flee, quit\n"
 on "score" text "\n\e[0mYou are \e[1m\e[37m{wait1}\e[0m, a traveller of no renown.\nHealth \e[1m\e[32m42/50\e[0m  Mana \e[1m\e[34m17/30\e[0m  Moves \e[1m\e[33m80/80\e[0m\n"
 on "score" send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
 on "say *" text "\n\e[0m\e[32mYou say '{args}'\e[0m\n"
 on "say *" send channelsend channel_name="chat" sent_message="~GYou say '{args}'"
-on "n" text "\n\e[0mThe northern road is washed out. You turn back.\n"
-on "north" text "\n\e[0mThe northern road is washed out. You turn back.\n"
-on "n" kvp walkfail "" 1
-on "north" kvp walkfail "" 1
-on "e" text "\n\e[0mA wall of brambles blocks the way east.\n"
-on "east" text "\n\e[0mA wall of brambles blocks the way east.\n"
-on "s" text "\n\e[0mThe southern road winds off into fog;; you think better of it.\n"
-on "south" text "\n\e[0mThe southern road winds off into fog;; you think better of it.\n"
-on "w" text "\n\e[0mThere is no road to the west.\n"
-on "west" text "\n\e[0mThere is no road to the west.\n"
 on "fight" text "\n\e[1m\e[31mA straw dummy attacks you!\e[0m\n"
 on "fight" kvp combat
 on "fight" send enemyhp enemy_name="a straw dummy" hp_percent=70

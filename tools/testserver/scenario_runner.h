@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "demo_map.h"
 #include "scenario.h"
+
+#include <memory>
 
 // What the runner needs from the connection it plays on.
 class scenario_io {
@@ -35,6 +38,7 @@ class scenario_runner {
   private:
     void run(const scenario_statement &st, const std::string &command);
     std::string substitute(const std::string &value, const std::string &command) const;
+    void send_walk_replies(const std::vector<demo_map_reply> &replies);
 
     const scenario &script;
     scenario_io &io;
@@ -42,6 +46,9 @@ class scenario_runner {
     bool waiting = false;
     int64_t sleep_until = -1;
     std::vector<std::string> wait_answers;
+    // The demo map's walker, from "walk start" on: it answers directions
+    // and "look" before the rules do.
+    std::unique_ptr<demo_map_walker> walker;
 };
 
 // The raw bytes of a deliberately broken frame pair: "crc" (payload checksum
