@@ -36,10 +36,13 @@ wait_count() {
     for _ in $(seq 50); do [ "$(received "$1")" -ge "$2" ] && break; sleep 0.1; done
     [ "$(received "$1")" = "$2" ]
 }
+# The docked automap (cell size 9: 165 + 2 pixels and 4 of margin) stands
+# left of the main display in the default layout.
+left=171
 # frame: the colour of the main display's outer ring
 frame() {
     import -window root "$work/shot.png"
-    convert "$work/shot.png" -format '%[pixel:p{0,300}]' info:
+    convert "$work/shot.png" -format "%[pixel:p{$left,300}]" info:
 }
 wait_frame() {
     for _ in $(seq 20); do [ "$(frame)" = "$1" ] && return 0; sleep 0.1; done
@@ -53,7 +56,7 @@ set_clipboard() { printf '%s' "$1" | xclip -selection clipboard >/dev/null 2>&1;
 # (antialiased grey text has a few of them too)
 selected_pixels() {
     import -window root "$work/sel.png"
-    convert "$work/sel.png" -crop 820x520+4+30 +repage txt:- | grep -c '#404040'
+    convert "$work/sel.png" -crop "820x520+$((left + 4))+30" +repage txt:- | grep -c '#404040'
 }
 white='srgb(255,255,255)'
 red='srgb(255,0,0)'
@@ -109,7 +112,7 @@ type_line "look"
 wait_count 'look\n' 3 || fail "look was not sent"
 sleep 1
 set_clipboard 'nothing yet'
-xdotool mousemove 20 60 mousedown 1 mousemove 300 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
+xdotool mousemove $((left + 20)) 60 mousedown 1 mousemove 300 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
 sleep 0.5
 clipboard | grep -q "weathered signpost" || fail "the drag did not copy: '$(clipboard)'"
 [ "$(selected_pixels)" -gt 5000 ] || fail "no selection shown"
@@ -123,7 +126,7 @@ wait_frame "$white" || fail "Escape did not follow after the drag"
 
 # A quick second click that drags selects too.
 set_clipboard 'nothing yet'
-xdotool mousemove 20 300 click 1 mousedown 1 mousemove 300 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
+xdotool mousemove $((left + 20)) 300 click 1 mousedown 1 mousemove 300 300 sleep 0.2 mousemove 820 540 sleep 0.2 mouseup 1
 sleep 0.5
 [ "$(clipboard)" != "nothing yet" ] || fail "a drag after a quick second click did not select"
 run_keys "key:Escape key:Escape"
