@@ -2,6 +2,7 @@
 #include "session/session_audio.h"
 
 #include "audio/audio_output.h"
+#include "audio/sample_buffer.h"
 #include "audio/soundpack_updater_port.h"
 #include "core/log.h"
 
@@ -54,6 +55,12 @@ void session_audio::start_updater(soundpack_updater_port *updater, const char *w
 }
 
 void session_audio::play_sound(const char *name) { pack.try_play_sound(name); }
+
+void session_audio::wall_bump() {
+    // The mixer owns the bump from here; without output the reaper frees it.
+    if (!pack.effects_are_muted())
+        new vesk_audio_wall_bump;
+}
 
 int session_audio::control_music(const vesk_soundpack_rpc::music_playout_data &m, string_buffer &reason) {
     music_playout_request request;

@@ -36,6 +36,8 @@ class session_audio {
     void set_music_suspended(int on);
 
     void play_sound(const char *name);
+    // The short bump of a step into a wall (the automap's walk failure).
+    void wall_bump();
     int control_music(const vesk_soundpack_rpc::music_playout_data &message, string_buffer &reason);
     // "//soundtest NAME": plays the sound and says what happened.
     void sound_test(const char *name);

@@ -11,6 +11,7 @@
 #include "net/ssl_context.h"
 #include "net/vesk_server_socket.h"
 #include "panels/themes.h"
+#include "panels/automap_gl_config.h"
 #include "session/wx/session_boot.h"
 #include "session/wx/vesk_mw.h"
 #include "core/log.h"
@@ -115,8 +116,9 @@ void client_boot(vesk_wx &app) {
         std::exit(1);
     }
     wxImage::AddHandler(new wxPNGHandler);
-    // Steps 7 and 8. join: OpenGL attribute probe (automap) and the built-in
-    // bitmaps (drawing surface), both panels layer.
+    // Step 7: the drawing-format probe (the automap draws by software).
+    autodetect_gl_config(software_drawing_supports);
+    // Step 8. join: the built-in bitmaps (drawing surface, panels layer).
     boot_setup_character_config();
     boot_read_command_line(app);
     // The working directory is the configuration directory.

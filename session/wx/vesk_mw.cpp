@@ -13,6 +13,7 @@
 #include "session/tagged/tagged_ansi_display.h"
 #include "session/rpc_link/session_links.h"
 #include "session/wx/session_main_display.h"
+#include "panels/wx/vesk_automap_display.h"
 #include "session/wx/vesk_input_window.h"
 #include "text/wx/command_line_input.h"
 
@@ -56,8 +57,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     audio = std::make_unique<session_audio>(display.get());
     create_button_groups();
     create_status_panels();
-    received = std::make_unique<receive_dispatch>(display.get(), this, this);
-    session_set_receive_targets(received.get(), this);
+    create_automap();
+    received = std::make_unique<receive_dispatch>(display.get(), static_cast<tagged_panels *>(this), this);
+    session_set_receive_targets(received.get(), static_cast<receive_message_panels *>(this));
     install_server_key_dialog(this, session.get());
 
     create_dialogs();
@@ -276,6 +278,8 @@ void vesk_mw::apply_cmd_pushthrough(int on) { apply_keep_last_command(on && sess
 
 void vesk_mw::login_state_changed(int state) {
     session->set_login_state(state);
+    if (automap_panel)
+        automap_panel->set_playing(session->logged_in());
     session->request_relayout();
 }
 

@@ -34,6 +34,8 @@ class session_main_display;
 class vesk_status_bar;
 class vesk_status_display;
 class vesk_group_display;
+class vesk_automap_display;
+class vesk_automap_frame;
 
 // What the program around the window provides.
 struct vesk_mw_setup {
@@ -92,6 +94,7 @@ class vesk_mw : public wxFrame,
     void select_ansi_scheme(int scheme) override;
     void apply_scrollbar(int on) override;
     void apply_url_hotlinking(int on) override;
+    void set_automap_cell_size(int size) override;
     bool character_logged_in() override { return session->logged_in(); }
     // Audio output and the soundpack's switches (also the shutdown's stop).
     int audio_running() override { return audio->output_running(); }
@@ -232,6 +235,21 @@ class vesk_mw : public wxFrame,
     void show_status_bar(int on) override;
     void show_sky_bar(int on) override;
     void hide_group_display() override;
+    // The automap (vesk_mw_automap.cpp): the panel operations the game text
+    // and the menus reach, and where the map lives.
+    void automap_queue_socket_data(const char *bytes, int length) override;
+    void automap_set_area_name(const char *name) override;
+    void automap_walk_fail(int direction) override;
+    void automap_set_combat(int on) override;
+    void automap_set_exits(int bits) override;
+    void set_terrain_table(const palvent_rpc::room_terrain_metadata &message) override;
+    void reset_map() override;
+    void flash_automap() override;
+    void automap_redock() override;
+    void automap_cell_size(int size) override;
+    void automap_zoom(int direction) override;
+    vesk_automap_display *automap() { return automap_panel; }
+    vesk_automap_frame *automap_floating_frame() { return automap_frame; }
 
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
@@ -262,9 +280,13 @@ class vesk_mw : public wxFrame,
     void create_status_panels();
     void place_status_panels(const layout_result &r, int layout);
     bool group_display_wanted();
-    // Places the group display inside the main display (the "Embedded"
-    // layout) or hides it there.
+    // The "Embedded" layout: places the docked map and the group display
+    // (below the map) in the main display's top-right corner, or hides them.
     void place_inner_panels();
+    void create_automap();
+    // Shows, hides and places the map for the settings and the login state;
+    // fills the layout's automap inputs.
+    void place_automap(layout_inputs &in);
 
     vesk_mw_setup setup;
     session_ports ports;
@@ -290,6 +312,8 @@ class vesk_mw : public wxFrame,
     std::unique_ptr<vesk_popup_manager> popups;
     // The popups' displays as targets of game text, made when first asked for.
     std::map<void *, std::unique_ptr<tagged_ansi_display>> popup_targets;
+    vesk_automap_display *automap_panel = nullptr;
+    vesk_automap_frame *automap_frame = nullptr;
 };
 
 // The process-wide main window, or null.

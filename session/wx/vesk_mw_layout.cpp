@@ -9,6 +9,7 @@
 #include "panels/wx/vesk_status_bar.h"
 #include "panels/wx/vesk_status_display.h"
 #include "session/wx/session_main_display.h"
+#include "panels/wx/vesk_automap_display.h"
 #include "session/wx/vesk_input_window.h"
 
 #include <wx/dcbuffer.h>
@@ -66,14 +67,23 @@ void vesk_mw::lay_out() {
     in.channel_window = setting(ck_channel_window_enable);
     in.channel_window_height = setting(ck_channel_window_height);
     in.automap_docked = setting(ck_automap_docked);
-    // The automap joins when its panel exists; until then its slot takes no
-    // room. The group display takes its column while it has members.
-    in.automap_display = false;
+    // The group display takes its column while it has members.
+    place_automap(in);
     in.fkey_preferred_width = fkeys->preferred_width(46);
     in.group_mode = in.layout != 0 && group_display_wanted() ? setting(ck_group_status_display) : 0;
     in.group_height = group_display ? group_display->wanted_height() : 0;
     layout_result r = compute_layout(in);
     place_button_groups(r);
+    // In the "Embedded" layout the map stands inside the main display
+    // (place_inner_panels).
+    if (automap_panel && in.automap_docked && in.layout != 0) {
+        if (r.automap.shown) {
+            automap_panel->SetSize(r.automap.x, r.automap.y, r.automap.width, r.automap.height);
+            automap_panel->Show();
+        } else {
+            automap_panel->Hide();
+        }
+    }
     input_window->SetSize(r.input.x, r.input.y, r.input.width, r.input.height);
     place_status_panels(r, in.layout);
     display->window()->SetSize(r.main_display.x, r.main_display.y, r.main_display.width, r.main_display.height);
@@ -227,18 +237,36 @@ void vesk_mw::place_status_panels(const layout_result &r, int layout) {
 }
 
 void vesk_mw::place_inner_panels() {
-    if (!group_display || group_display->GetParent() != display->window())
+    wxWindow *inside = display->window();
+    bool map_inside = automap_panel && setting(ck_automap_docked) && automap_panel->GetParent() == inside;
+    bool group_inside = group_display && group_display->GetParent() == inside;
+    if (!map_inside && !group_inside)
         return;
-    group_display->set_placement(group_placement::inside_display);
     embedded_inputs in;
-    in.display_width = display->window()->GetClientSize().x;
-    in.group_shown = group_display_wanted();
-    in.group_height = group_display->wanted_height();
+    in.display_width = inside->GetClientSize().x;
+    if (map_inside) {
+        in.automap_shown = setting(ck_automap_display) && session->logged_in();
+        in.automap_width = automap_panel->map_size().x;
+        in.automap_height = automap_panel->map_size().y;
+        in.automap_cell_size = automap_panel->model().cell_size();
+    }
+    if (group_inside) {
+        group_display->set_placement(group_placement::inside_display);
+        in.group_shown = group_display_wanted();
+        in.group_height = group_display->wanted_height();
+    }
     embedded_result r = compute_embedded_layout(in);
-    if (r.group.shown) {
+    if (map_inside && r.automap.shown) {
+        automap_panel->Move(r.automap.x, r.automap.y);
+        automap_panel->Show();
+        automap_panel->Raise();
+    } else if (map_inside) {
+        automap_panel->Hide();
+    }
+    if (group_inside && r.group.shown) {
         group_display->set_window_rect(r.group.x, r.group.y, r.group.width, r.group.height);
         group_display->Show();
-    } else {
+    } else if (group_inside) {
         group_display->Hide();
     }
 }

@@ -186,6 +186,9 @@ void vesk_mw::refresh_map_menu() {
         for (int id = menu_big_map; id <= menu_decrease_map_size; id++)
             if (bar->FindItem(id))
                 bar->Enable(id, on);
+    // The map shows or hides (docked or in its frame) at the next layout.
+    if (session)
+        session->request_relayout();
 }
 
 // The keyboard shortcuts' switches.

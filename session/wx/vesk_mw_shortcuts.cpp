@@ -52,7 +52,7 @@ void vesk_mw::command_line_shortcut(const command_key_result &action) {
         session->connection().send_command(e.bytes.c_str());
         break;
     case shortcut_effect_kind::map_zoom:
-        // The automap is not built yet; its zoom joins here.
+        automap_zoom(e.value);
         session->request_relayout();
         break;
     case shortcut_effect_kind::popup:

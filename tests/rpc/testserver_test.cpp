@@ -219,7 +219,9 @@ TEST_F(TestServer, DemoWorldGreetsAndAnswers) {
     EXPECT_NE(std::string::npos, text.find("\xff\xfd\x01\n\x1b[32mWelcome to Sable Rune, Mira."));
     cmd.set_text("look\n");
     ASSERT_EQ(1, c->stack().iface().tx_send_packet("text_block", cmd));
-    ASSERT_TRUE(c->run_until([&] { return text.find("weathered signpost") != std::string::npos; }, 5000));
+    // The arrival showed the room once; "look" shows it again.
+    ASSERT_TRUE(
+        c->run_until([&] { return text.find("weathered signpost") != text.rfind("weathered signpost"); }, 5000));
     EXPECT_TRUE(server.wait_for("RECV text_block \"look\\n\"", 2000));
     cmd.set_text("quit\n");
     c->stack().iface().tx_send_packet("text_block", cmd);

@@ -37,14 +37,14 @@ wait_count() {
     [ "$(received "$1")" = "$2" ]
 }
 # frame: the colour of the main display's outer ring
-# display_left: the main display's left edge, the first pixel of row 300
-# that is not the window's background (the group display's column may stand
-# left of it)
+# display_left: the main display's left edge, the first white pixel of row
+# 300 (its frame while it follows; the docked map and the group display may
+# stand in a column left of it, over the window's patterned background)
 display_left() {
     import -window root "$work/left.png"
     local x
     x=$(convert "$work/left.png" -crop 400x1+0+300 +repage -depth 8 txt:- |
-        awk -F'[,:]' '$0 ~ /^[0-9]/ && !/srgb\(24,8,8\)/ { print $1; exit }')
+        awk -F'[,:]' '$0 ~ /^[0-9]/ && /srgb\(255,255,255\)/ { print $1; exit }')
     echo "${x:-0}"
 }
 frame() {
@@ -63,7 +63,7 @@ set_clipboard() { printf '%s' "$1" | xclip -selection clipboard >/dev/null 2>&1;
 # (antialiased grey text has a few of them too)
 selected_pixels() {
     import -window root "$work/sel.png"
-    convert "$work/sel.png" -crop 820x520+4+30 +repage txt:- | grep -c '#404040'
+    convert "$work/sel.png" -crop "820x520+$((left + 4))+30" +repage txt:- | grep -c '#404040'
 }
 white='srgb(255,255,255)'
 red='srgb(255,0,0)'

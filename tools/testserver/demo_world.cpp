@@ -18,10 +18,9 @@ kvp login "{wait1}"
 send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
 send skystate outdoors=1 sky_visible=1 cloudy=0 minute_of_day=480 printed_time_of_day_string="8:00 am"
 send iconbar unarmed=1
-send room_terrain_metadata base_colour=0x808080,0x2060c0,0x30a030 spare_colour=0,0,0 dark_colour=0,0,0 light_colour=0,0,0
-kvp areaname "The Crossroads"
-kvp dirs "" 21
-text "\e[1m\e[33mThe Crossroads\e[0m\nDusty roads lead \e[1m\e[32mnorth\e[0m, \e[1m\e[32meast\e[0m and \e[1m\e[32msouth\e[0m.\nType \e[1m\e[37mhelp\e[0m for the commands this world knows.\n"
+send room_terrain_metadata base_colour=0x808080,0x2060c0,0x30a030,0xd0b070,0x8a6a4a spare_colour=0,0,0,0,0 dark_colour=0,0,0,0,0 light_colour=0,0,0,0,0
+walk start
+text "Dusty roads lead \e[1m\e[32mnorth\e[0m, \e[1m\e[32meast\e[0m and \e[1m\e[32msouth\e[0m.\nType \e[1m\e[37mhelp\e[0m for the commands this world knows.\n"
 text ";sxpp;400 90 0 0 0 0 0 0;expp;"
 text ";sgroup;42 50 17 30 80 80 {wait1}\n30 40 0 0 60 60 Mira\n;egroup;"
 text ";sbf1;look;ebf1;;sbf2;score;ebf2;"
@@ -72,25 +71,12 @@ on "f03" text "\n\e[0m\e[32mYou say 'hello'\e[0m\n"
 on "f03" send channelsend channel_name="chat" sent_message="~GYou say 'hello'"
 on "notes" text ";sappend;notes;eappend;\e[33mYou read your notes again.\e[0m\n;sunappend;;eunappend;"
 on "who" text ";sdivert;who;edivert;\e[1m\e[37mPlayers here:\e[0m\n  {wait1}\n  Mira\n;sundivert;;eundivert;"
-on "help" text "\n\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west, fight, flee, sleep, wake, day, party, disband, quit\n"
+on "help" text "\n\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west (n, ne, e, ...), up, down, fight, flee, sleep, wake, day, party, disband, quit\n"
 on "help" text "\e[0mSounds: \e[1m\e[37mlisten\e[0m, \e[1m\e[37mforest\e[0m and \e[1m\e[37mtown\e[0m change the music;; fights, doors and walls make noises.\n"
-on "look" text "\n\e[1m\e[33mThe Crossroads\e[0m\nA weathered signpost leans over the meeting of three roads.\n\e[0m\e[36mExits: north east south\e[0m\n"
 on "score" text "\n\e[0mYou are \e[1m\e[37m{wait1}\e[0m, a traveller of no renown.\nHealth \e[1m\e[32m42/50\e[0m  Mana \e[1m\e[34m17/30\e[0m  Moves \e[1m\e[33m80/80\e[0m\n"
 on "score" send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
 on "say *" text "\n\e[0m\e[32mYou say '{args}'\e[0m\n"
 on "say *" send channelsend channel_name="chat" sent_message="~GYou say '{args}'"
-on "n" text "\n\e[0mThe northern road is washed out. You turn back.\n"
-on "north" text "\n\e[0mThe northern road is washed out. You turn back.\n"
-on "n" kvp walkfail "" 1
-on "n" send sound short_clip_filename="thud"
-on "north" send sound short_clip_filename="thud"
-on "north" kvp walkfail "" 1
-on "e" text "\n\e[0mA wall of brambles blocks the way east.\n"
-on "east" text "\n\e[0mA wall of brambles blocks the way east.\n"
-on "s" text "\n\e[0mThe southern road winds off into fog;; you think better of it.\n"
-on "south" text "\n\e[0mThe southern road winds off into fog;; you think better of it.\n"
-on "w" text "\n\e[0mThere is no road to the west.\n"
-on "west" text "\n\e[0mThere is no road to the west.\n"
 on "fight" text "\n\e[1m\e[31mA straw dummy attacks you!\e[0m\n"
 on "fight" kvp combat
 on "fight" send sound short_clip_filename="hit"

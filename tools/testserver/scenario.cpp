@@ -194,6 +194,11 @@ bool parse_statement(const std::vector<std::string> &t, scenario_statement &st, 
         }
         return true;
     }
+    if (w == "walk" && n == 2 && t[1] == "start") {
+        st.what = scenario_statement::walk;
+        st.text = t[1];
+        return true;
+    }
     if (w == "log" && n == 2) {
         st.what = scenario_statement::log;
         st.text = t[1];

@@ -11,7 +11,7 @@
 #include "rpc/rpc_service_table.h"
 
 struct scenario_statement {
-    enum kind { send, wait, sleep, pings, fault, close, log, skyday };
+    enum kind { send, wait, sleep, pings, fault, close, log, skyday, walk };
     kind what = send;
     const rpc_service_desc *service = nullptr;               // send
     std::vector<std::pair<std::string, std::string>> fields; // send; values may hold {cmd} and {args}

@@ -70,6 +70,27 @@ void scenario_runner::run(const scenario_statement &st, const std::string &comma
         sky_step_minutes = st.step;
         advance_sky_day();
         break;
+    case scenario_statement::walk:
+        walker = std::make_unique<demo_map_walker>();
+        send_walk_replies(walker->start());
+        break;
+    }
+}
+
+void scenario_runner::send_walk_replies(const std::vector<demo_map_reply> &replies) {
+    std::string error;
+    for (const demo_map_reply &r : replies) {
+        const rpc_service_desc *service = rpc_find_service(r.what == demo_map_reply::text ? "text_block" : "kvp");
+        rpc_message_encoder enc(*service);
+        if (r.what == demo_map_reply::text) {
+            enc.set("text", r.value, error);
+        } else {
+            enc.set("key", r.key, error);
+            if (!r.value.empty())
+                enc.set("kvalue", r.value, error);
+            enc.set("ivalue", std::to_string(r.number), error);
+        }
+        io.send_packet(service->service, service->type_name, enc.encode());
     }
 }
 
@@ -124,6 +145,11 @@ void scenario_runner::on_command(const std::string &line) {
         waiting = false;
         wait_answers.push_back(line);
         tick();
+        return;
+    }
+    std::vector<demo_map_reply> replies;
+    if (walker && walker->command(line, replies)) {
+        send_walk_replies(replies);
         return;
     }
     // The first pattern that matches answers; all its rules run in order.

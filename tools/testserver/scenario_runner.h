@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "demo_map.h"
 #include "scenario.h"
+
+#include <memory>
 
 // What the runner needs from the connection it plays on.
 class scenario_io {
@@ -37,6 +40,7 @@ class scenario_runner {
     // Sends the skystate messages of a running skyday that are due.
     void advance_sky_day();
     std::string substitute(const std::string &value, const std::string &command) const;
+    void send_walk_replies(const std::vector<demo_map_reply> &replies);
 
     const scenario &script;
     scenario_io &io;
@@ -49,6 +53,9 @@ class scenario_runner {
     int sky_minute = -1;
     int64_t sky_next_ms = 0;
     int sky_step_ms = 0, sky_step_minutes = 10;
+    // The demo map's walker, from "walk start" on: it answers directions
+    // and "look" before the rules do.
+    std::unique_ptr<demo_map_walker> walker;
 };
 
 // The skystate fields a skyday sends for a minute of the day: outdoors, the
