@@ -35,7 +35,8 @@ map_frame() {
 received() { grep -cF -- "RECV text_block \"$1\"" "$server_out"; }
 # map_geometry S: the docked map of cell size S at the bottom left of the
 # window ("Left Bottom" layout): sets rx, ry (the map's top left on the
-# screen) and b (half its size), and checks the frame's colour above it.
+# screen) and b (half its size), and checks the frame's colour above it: the
+# accent of the button theme, "blue" (48,48,192) in a new configuration.
 map_geometry() {
     local s=$1 P
     P=$((18 * s + 3))
@@ -47,7 +48,7 @@ map_geometry() {
     snap
     local frame
     frame=$(commonest $((rx + 4)) "$top" $((P - 8)) 1)
-    [ "$frame" = C0C0C0 ] || fail "no map frame of cell size $s at $rx,$top (found $frame)"
+    [ "$frame" = 3030C0 ] || fail "no map frame of cell size $s at $rx,$top (found $frame)"
 }
 # tile: the commonest colour of a small square beside the player's marker,
 # off the roads through the room's centre

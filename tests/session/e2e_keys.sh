@@ -40,11 +40,21 @@ wait_count() {
 # display_left: the main display's left edge, the first white pixel of row
 # 300 (its frame while it follows; the docked map and the group display may
 # stand in a column left of it, over the window's patterned background)
-display_left() {
+first_white_x() {
     import -window root "$work/left.png"
-    local x
-    x=$(convert "$work/left.png" -crop 400x1+0+300 +repage -depth 8 txt:- |
-        awk -F'[,:]' '$0 ~ /^[0-9]/ && /srgb\(255,255,255\)/ { print $1; exit }')
+    convert "$work/left.png" -crop 400x1+0+300 +repage -depth 8 txt:- |
+        awk -F'[,:]' '$0 ~ /^[0-9]/ && /#FFFFFF/ { print $1; exit }'
+}
+# The map and the group join the layout after the login: wait until the
+# edge holds still.
+display_left() {
+    local x last=none
+    for _ in $(seq 20); do
+        x=$(first_white_x)
+        [ -n "$x" ] && [ "$x" = "$last" ] && break
+        last=$x
+        sleep 0.3
+    done
     echo "${x:-0}"
 }
 frame() {

@@ -150,7 +150,7 @@ shot group
 read -r _ _ column_x _ _ _ <<< "$(colour_stats "$work/group.png" 160 0 0)"
 [ "$column_x" -lt "$sky_left" ] || fail "the group is not in the left column ($column_x)"
 # Preferences / Layout / Embedded: the group moves inside the main display,
-# at its top right.
+# at its top right, below the docked map.
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key alt+p
 sleep 0.3
@@ -161,7 +161,7 @@ sleep 1.5
 shot embedded
 [ "$(row_runs "$work/embedded.png" 160 0 0)" = 3 ] || fail "the embedded group does not show three rows"
 read -r _ _ inner_x _ inner_y _ <<< "$(colour_stats "$work/embedded.png" 160 0 0)"
-[ "$inner_x" -gt $((sky_right / 2)) ] && [ "$inner_y" -lt 200 ] ||
+[ "$inner_x" -gt $((sky_right / 2)) ] && [ "$inner_y" -lt 450 ] ||
     fail "the group is not at the display's top right ($inner_x,$inner_y)"
 # Ctrl+Shift+2 switches the group display off and on again.
 xdotool key ctrl+shift+2
