@@ -17,16 +17,6 @@ const direction_pad_button direction_pad_of_movement[direction_movement_count] =
 
 namespace {
 
-button_rect rect(int x, int y, int w, int h) {
-    button_rect r;
-    r.x = x;
-    r.y = y;
-    r.width = w;
-    r.height = h;
-    r.shown = true;
-    return r;
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // Copies text[0..n) with tabs and newlines as blanks.
@@ -42,18 +32,18 @@ std::string blanked(const char *text, size_t n) {
 
 button_rect direction_pad_place(direction_pad_button which, int x, int y) {
     if (which == pad_down)
-        return rect(x, y, 48, 31);
+        return shown_rect(x, y, 48, 31);
     if (which == pad_up)
-        return rect(x + 49, y, 48, 31);
+        return shown_rect(x + 49, y, 48, 31);
     int column = which % 3, row = which / 3;
-    return rect(x + 33 * column, y + 33 * (row + 1), 31, 31);
+    return shown_rect(x + 33 * column, y + 33 * (row + 1), 31, 31);
 }
 
 int fkey_preferred_width(int height) { return 8 * height - 10; }
 
 button_rect fkey_place(int k, int x, int y, int height) {
     int side = std::max(height - 5, 1);
-    return rect(x + 3 + k * (side + 3), y + 3, side, side);
+    return shown_rect(x + 3 + k * (side + 3), y + 3, side, side);
 }
 
 fkey_setup parse_fkey_setup(int number, const char *text) {
@@ -214,10 +204,10 @@ void layout_hint_column(const bool enabled[hint_button_count], int x, int y, but
             continue;
         }
         if (previous_enabled) {
-            out[i] = rect(x, y, hint_button_width, hint_button_height);
+            out[i] = shown_rect(x, y, hint_button_width, hint_button_height);
             y += 33;
         } else {
-            out[i] = rect(x, y + 16, hint_button_width, hint_button_height);
+            out[i] = shown_rect(x, y + 16, hint_button_width, hint_button_height);
             y += 49;
         }
         previous_enabled = true;

@@ -17,6 +17,17 @@ struct button_rect {
     }
 };
 
+// A shown rectangle.
+inline button_rect shown_rect(int x, int y, int width, int height) {
+    button_rect r;
+    r.x = x;
+    r.y = y;
+    r.width = width;
+    r.height = height;
+    r.shown = true;
+    return r;
+}
+
 // --- movement pad -----------------------------------------------------------
 
 // The eleven buttons in pad order: NW, N, NE, W, Out, E, SW, S, SE, Up, Down.

@@ -7,19 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-button_rect rect(int x, int y, int w, int h) {
-    button_rect r;
-    r.x = x;
-    r.y = y;
-    r.width = w;
-    r.height = h;
-    r.shown = true;
-    return r;
-}
-
-} // namespace
+namespace {} // namespace
 
 tab_panel::tab_panel(const char *name_in, int page_in) : page(page_in) {
     name = name_in ? name_in : "";
@@ -147,16 +135,16 @@ void tabbed_window_model::layout() {
         n += p->page == current_page;
     n = std::max(n, 1);
     const int w = std::min(A / n - 2, tw);
-    paging_button = rect(x + A + 3, y + 2, T - 4, T - 4);
-    panel_parent = rect(x, y + T, width, height - T);
-    content = rect(2, 1, panel_parent.width - 4, panel_parent.height - 2);
+    paging_button = shown_rect(x + A + 3, y + 2, T - 4, T - 4);
+    panel_parent = shown_rect(x, y + T, width, height - T);
+    content = shown_rect(2, 1, panel_parent.width - 4, panel_parent.height - 2);
     if (fixed_panel)
-        fixed_panel->tab = rect(x + 1, y, w, T);
+        fixed_panel->tab = shown_rect(x + 1, y, w, T);
     int left = x + 1;
     for (const auto &p : tab_list) {
         if (p->page != current_page)
             continue;
-        p->tab = rect(left, y, w, T);
+        p->tab = shown_rect(left, y, w, T);
         left += w + 2;
     }
 }

@@ -4,6 +4,8 @@
 #include "panels/button_groups.h"
 #include "panels/button_images.h"
 
+#include "tests/panels/panel_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -21,26 +23,6 @@ const vesk_glyph_set &font() {
         made = true;
     }
     return glyphs;
-}
-
-// A picture as rows of letters: each pixel is named by the first matching
-// colour of the key, '?' for none.
-std::vector<std::string> picture(const vesk_bitmap &b, const std::vector<std::pair<char, vesk_rgb>> &key) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < b.height(); y++) {
-        std::string row;
-        for (int x = 0; x < b.width(); x++) {
-            char c = '?';
-            for (const auto &k : key)
-                if (b.rgb_at(x, y) == k.second) {
-                    c = k.first;
-                    break;
-                }
-            row += c;
-        }
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 TEST(ButtonBevelTest, RaisedAndSunkenEdgesAsGoldenPictures) {

@@ -2,6 +2,8 @@
 #include "panels/tab_pictures.h"
 #include "panels/tabbed_window_model.h"
 
+#include "tests/panels/panel_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,26 +213,6 @@ TEST(TabbedWindowLayoutTest, MissingReferenceIsLoggedAndTheTabStillAdded) {
     ASSERT_EQ(tabs.tabs().size(), 2u);
     EXPECT_EQ(tabs.tabs()[0]->name, "before");
     EXPECT_EQ(tabs.tabs()[1]->name, "after");
-}
-
-// A picture as rows of letters, each pixel named by the first colour of
-// the key it matches ('?' for none).
-std::vector<std::string> picture(const vesk_bitmap &b, const std::vector<std::pair<char, vesk_rgb>> &key) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < b.height(); y++) {
-        std::string row;
-        for (int x = 0; x < b.width(); x++) {
-            char c = '?';
-            for (const auto &k : key)
-                if (b.rgb_at(x, y) == k.second) {
-                    c = k.first;
-                    break;
-                }
-            row += c;
-        }
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 TEST(TabPicturesTest, OutlineHasNoBottomAndBlackTopCorners) {

@@ -1,5 +1,5 @@
-// Shared by the status and group panel tests: synthetic glyphs and the
-// comparison of a picture with a stored PPM image.
+// Shared by the panel tests: synthetic glyphs, the comparison of a picture
+// with a stored PPM image, and pictures as rows of letters.
 #pragma once
 
 #include "draw/vesk_bitmap.h"
@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Glyphs of 6 x 10 pixels for every printable character.
 inline const vesk_glyph_set &synthetic_font() {
@@ -45,4 +47,24 @@ inline void expect_golden(const vesk_bitmap &b, const std::string &name) {
         ADD_FAILURE() << name << " differs from " << path << "; actual written to build/tests/" << name
                       << "_actual.ppm";
     }
+}
+
+// A picture as rows of letters: each pixel is named by the first matching
+// colour of the key, '?' for none.
+inline std::vector<std::string> picture(const vesk_bitmap &b, const std::vector<std::pair<char, vesk_rgb>> &key) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < b.height(); y++) {
+        std::string row;
+        for (int x = 0; x < b.width(); x++) {
+            char c = '?';
+            for (const auto &k : key)
+                if (b.rgb_at(x, y) == k.second) {
+                    c = k.first;
+                    break;
+                }
+            row += c;
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }

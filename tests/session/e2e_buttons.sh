@@ -167,22 +167,21 @@ SCENARIO
     wait_for 'RECV text_block "many\\n"' 5 || fail "many did not reach the server"
     sleep 1
     frozen_frame() { snap; [ "$(pixel 2 $((top + 80)))" = "255,0,0" ]; }
+    # A loaded machine may take a while to repaint: each change gets 3 s.
+    becomes_frozen() { for _ in $(seq 15); do frozen_frame && return 0; sleep 0.2; done; return 1; }
+    follows_again() { for _ in $(seq 15); do frozen_frame || return 0; sleep 0.2; done; return 1; }
     frozen_frame && fail "the gossip display is frozen before the wheel"
     xdotool mousemove --sync 300 $((top + 80)) click 4
-    sleep 0.5
-    frozen_frame || fail "the wheel did not freeze the gossip display: $(pixel 2 $((top + 80)))"
+    becomes_frozen || fail "the wheel did not freeze the gossip display: $(pixel 2 $((top + 80)))"
     xdotool mousemove --sync 300 620
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key ctrl+q
-    sleep 0.5
-    frozen_frame && fail "Control-Q left the gossip display frozen"
+    follows_again || fail "Control-Q left the gossip display frozen"
     xdotool mousemove --sync 300 $((top + 80)) click 4
-    sleep 0.5
-    frozen_frame || fail "the wheel did not freeze the gossip display again"
+    becomes_frozen || fail "the wheel did not freeze the gossip display again"
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key Escape
-    sleep 0.5
-    frozen_frame && fail "Escape left the gossip display frozen"
+    follows_again || fail "Escape left the gossip display frozen"
     type_line "//cclear"
     sleep 1
     snap
