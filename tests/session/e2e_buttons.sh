@@ -179,6 +179,7 @@ SCENARIO
     follows_again || fail "Control-Q left the gossip display frozen"
     xdotool mousemove --sync 300 $((top + 80)) click 4
     becomes_frozen || fail "the wheel did not freeze the gossip display again"
+    xdotool mousemove --sync 300 620
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key Escape
     follows_again || fail "Escape left the gossip display frozen"
