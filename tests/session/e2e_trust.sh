@@ -58,8 +58,11 @@ if [ "$mode" = trust ]; then
     [ -n "$dialog" ] || fail "no dialog about the changed key"
     import -window root "$build/tests/e2e_trust_dialog.png"
     # Cancel: the key stays refused until the player types //trust.
+    # A real key press to the focused dialog: a key sent to a named window
+    # goes through a borrowed keycode that later runs on the same display
+    # (the channel run's Escape) would inherit.
     xdotool windowfocus --sync "$dialog" 2>/dev/null
-    xdotool key --window "$dialog" Escape
+    xdotool key Escape
     sleep 0.5
     xdotool windowfocus --sync "$window" 2>/dev/null
     save_log "$work/refused.html"
