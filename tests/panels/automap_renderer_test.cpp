@@ -320,7 +320,7 @@ TEST(AutomapRenderer, ZoomStaysWithinTheOptionsRange) {
 // In a child process: under an address-space limit too small for the
 // largest map (9178 x 9178 pixels, 336 MB) the map is not drawn, the render
 // is black and the failure is logged once. Exit code 0 when all holds.
-int failed_allocation_child() {
+[[maybe_unused]] int failed_allocation_child() {
     log_capture log(1);
     recording_host host;
     automap_renderer map(host, 9);
