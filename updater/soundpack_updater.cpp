@@ -4,10 +4,11 @@
 #include "core/log.h"
 #include "core/string_buffer.h"
 #include "core/vesk_files.h"
-#include "core/vesk_time.h"
 #include "platform/lock_file.h"
 #include "platform/signals.h"
 #include "platform/thread.h"
+
+#include <chrono>
 
 void vesk_soundpack_updater::set_local_soundpack_path(const char *path) {
     if (running) {
@@ -68,18 +69,42 @@ void vesk_soundpack_updater::start() {
         return;
     }
     platform_ignore_file_size_signal();
+    {
+        std::lock_guard<std::mutex> hold(stop_lock);
+        stop_requested = false;
+        thread_alive = true;
+    }
     if (!vesk_start_thread("soundpack updater", thread_main, this)) {
         if (log_level > 0)
             log_printf("Error in vesk_soundpack::start(), unable to create downloader thread.\n");
+        std::lock_guard<std::mutex> hold(stop_lock);
+        thread_alive = false;
         running = 0;
     }
 }
 
+void vesk_soundpack_updater::stop() {
+    std::unique_lock<std::mutex> hold(stop_lock);
+    stop_requested = true;
+    stop_signal.notify_all();
+    stop_signal.wait(hold, [this] { return !thread_alive; });
+    running = 0;
+}
+
+bool vesk_soundpack_updater::sleep_unless_stopped(int ms) {
+    std::unique_lock<std::mutex> hold(stop_lock);
+    stop_signal.wait_for(hold, std::chrono::milliseconds(ms), [this] { return stop_requested; });
+    return !stop_requested;
+}
+
 void vesk_soundpack_updater::thread_main(void *argument) {
     vesk_soundpack_updater *self = static_cast<vesk_soundpack_updater *>(argument);
-    sleep_ms(self->initial_ms);
-    for (;;)
-        sleep_seconds(self->run_once());
+    bool go_on = self->sleep_unless_stopped(self->initial_ms);
+    while (go_on)
+        go_on = self->sleep_unless_stopped(self->run_once() * 1000);
+    std::lock_guard<std::mutex> hold(self->stop_lock);
+    self->thread_alive = false;
+    self->stop_signal.notify_all();
 }
 
 int vesk_soundpack_updater::run_once() {

@@ -7,6 +7,8 @@
 #include "updater/filesystem_updater.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 class vesk_soundpack_updater : public soundpack_updater_port {
@@ -32,12 +34,22 @@ class vesk_soundpack_updater : public soundpack_updater_port {
     // One pass: folder, lock, update, unlock. The seconds to sleep next.
     int run_once();
     int is_running() const { return running; }
+    // Ends the thread: wakes it from its sleep, lets a run in progress
+    // finish, and returns once the thread is gone. Settings can change again
+    // and start() runs a new thread.
+    void stop();
     const std::string &local_folder() const { return local; }
 
   private:
     static void thread_main(void *self);
+    // Sleeps, unless stop() is asked for. True when the thread should go on.
+    bool sleep_unless_stopped(int ms);
 
     std::atomic<int> running{0};
+    std::mutex stop_lock;
+    std::condition_variable stop_signal;
+    bool stop_requested = false;
+    bool thread_alive = false;
     std::string local;
     std::string host, remote_folder, manifest;
     int port = 80;

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -314,8 +315,7 @@ TEST(SoundpackUpdater, TheThreadRunsOnItsScheduleAndSettingsAreFixedWhileRunning
     web.publish();
     ASSERT_TRUE(web.start());
     client me;
-    // Leaked on purpose: the thread lives until the process ends.
-    vesk_soundpack_updater *u = new vesk_soundpack_updater;
+    auto u = std::make_unique<vesk_soundpack_updater>();
     u->set_local_soundpack_path((me.top / "soundpack").c_str());
     EXPECT_EQ(u->local_folder(), me.top / "soundpack/");
     u->set_remote_host_parameters("127.0.0.1", "files/soundpack", "file_manifest_audio.txt.gz");
@@ -345,4 +345,13 @@ TEST(SoundpackUpdater, TheThreadRunsOnItsScheduleAndSettingsAreFixedWhileRunning
         done = read_file(me.file("b.ogg")) == pattern_bytes(500, 2);
     }
     EXPECT_TRUE(done);
+    // Stopped, it leaves the folder alone and takes settings again.
+    u->stop();
+    EXPECT_FALSE(u->is_running());
+    web.put("c.ogg", pattern_bytes(10, 3));
+    web.publish();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(file_exists(me.file("c.ogg")));
+    u->set_local_soundpack_path("/elsewhere");
+    EXPECT_EQ(u->local_folder(), "/elsewhere/");
 }
