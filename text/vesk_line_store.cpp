@@ -25,6 +25,8 @@ void vesk_line_store::set_wrap(bool on, int width) {
 }
 
 void vesk_line_store::clear() {
+    // The growing line is replaced by a new one, so it keeps no number.
+    numbered_base += sources.size();
     arena.clear();
     runs.clear();
     sources.clear();
@@ -152,4 +154,17 @@ int64_t vesk_line_store::line_width(int line) const {
 
 size_t vesk_line_store::memory_bytes() const {
     return arena.resident_bytes() + runs.resident_bytes() + sources.resident_bytes() + render.resident_bytes();
+}
+
+bool vesk_line_store::numbered_line(uint64_t number, line_view &out) const {
+    if (number < numbered_base || number - numbered_base >= sources.size())
+        return false;
+    const size_t index = size_t(number - numbered_base);
+    const source_line &src = sources[index];
+    const uint32_t run_end = index + 1 < sources.size() ? sources[index + 1].first_run : uint32_t(runs.size());
+    out.text = arena.data() + src.pos;
+    out.length = src.length;
+    out.runs = runs.data() + src.first_run;
+    out.run_count = run_end - src.first_run;
+    return true;
 }

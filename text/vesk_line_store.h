@@ -41,6 +41,15 @@ class vesk_line_store {
     bool wrap_on() const { return wrap; }
     int wrap_width() const { return wrap_px; }
 
+    // A source line's text and its colour runs (run starts are offsets in
+    // the line).
+    struct line_view {
+        const char *text = nullptr;
+        uint32_t length = 0;
+        const run *runs = nullptr;
+        uint32_t run_count = 0;
+    };
+
     // Appends text in one colour; "\n" ends the source line.
     void append(const char *text, size_t length, uint32_t rgb);
     void clear();
@@ -58,6 +67,15 @@ class vesk_line_store {
     // Pixel width of a render line.
     int64_t line_width(int line) const;
     size_t memory_bytes() const;
+
+    // Source lines by number. Numbers count every line since the store was
+    // made and survive clear(), so a reader that remembers the last number
+    // it saw finds exactly what is new. Lines [first_line_number(),
+    // end_line_number() - 1) are finished; the last one is still growing.
+    uint64_t first_line_number() const { return numbered_base; }
+    uint64_t end_line_number() const { return numbered_base + sources.size(); }
+    // False when the line is gone (cleared) or not there yet.
+    bool numbered_line(uint64_t number, line_view &out) const;
 
   private:
     struct wrap_scan {
@@ -80,7 +98,8 @@ class vesk_line_store {
     int32_t max_width = 0;
     bool wrap = false;
     int wrap_px = 0;
-    wrap_scan tail; // scan state of the newest render line
+    wrap_scan tail;             // scan state of the newest render line
+    uint64_t numbered_base = 0; // number of sources[0]
 };
 
 template <class F> void vesk_line_store::for_each_piece(int line, F f) const {

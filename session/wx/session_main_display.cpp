@@ -2,6 +2,7 @@
 #include "session/wx/session_main_display.h"
 
 #include <cstdio>
+#include <mutex>
 #include <cstdlib>
 
 session_main_display::session_main_display(wxWindow *parent) { view = new vesk_main_ansi_display(parent); }
@@ -31,9 +32,20 @@ void session_main_display::set_colour(display_colour colour) {
     view->set_ansi_colour(ansi_m_bright, colour == display_colour::bright_yellow ? ansi_m_yellow : ansi_m_white);
 }
 
+void session_main_display::refresh() {
+    view->text_changed();
+    announce_lines();
+}
+
 void session_main_display::flush() {
     view->render_flush();
     view->text_changed();
+    announce_lines();
+}
+
+void session_main_display::announce_lines() {
+    std::lock_guard<std::mutex> hold(view->model().store_mutex());
+    listeners.announce(view->model().store());
 }
 
 void session_main_display::follow_bottom() {
@@ -42,7 +54,9 @@ void session_main_display::follow_bottom() {
 }
 
 void session_main_display::clear() {
+    announce_lines();
     view->clear_display();
+    listeners.cleared();
     view->text_changed();
 }
 

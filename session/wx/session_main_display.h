@@ -5,6 +5,7 @@
 
 #include "session/session_ports.h"
 #include "session/tagged/tagged_targets.h"
+#include "text/line_listener.h"
 #include "text/wx/vesk_ansi_display.h"
 
 #include <string>
@@ -29,8 +30,9 @@ class session_main_display : public main_display_port, public tagged_display {
     void display_tilde_text(const char *bytes, int length) override;
     void clear_text_arrived() override { view->interpreter().text_arrived = false; }
     int text_arrived() const override { return view->interpreter().text_arrived ? 1 : 0; }
-    // Called once per tick when text arrived: repaints the new lines.
-    void refresh() override { view->text_changed(); }
+    // Called once per tick when text arrived: repaints the new lines and
+    // tells the line listeners about the finished ones.
+    void refresh() override;
     void scroll_to_last_line() override { follow_bottom(); }
     int scroll_position() const override { return view->model().view_line(); }
     void set_scroll_position(int) override {}
@@ -44,6 +46,10 @@ class session_main_display : public main_display_port, public tagged_display {
     void parse_colorflash(const char *text) override { view->parse_colorflash(text); }
     void debug_fill() override { view->debug_fill(); }
 
+    // Readers of finished lines (speech, accessible text, session logs).
+    void add_line_listener(line_listener *listener) { listeners.add(listener); }
+    void remove_line_listener(line_listener *listener) { listeners.remove(listener); }
+
     bool is_frozen() const { return !view->model().is_following(); }
     void freeze(bool on);
     void scroll_lines(int lines);
@@ -52,5 +58,8 @@ class session_main_display : public main_display_port, public tagged_display {
     void clear_selection() { view->model().clear_selection(); }
 
   private:
+    void announce_lines();
+
     vesk_main_ansi_display *view;
+    line_listener_set listeners;
 };
