@@ -23,6 +23,7 @@ packages=(
   pulseaudio pulseaudio-utils libasound2-plugins
   clang libclang-rt-14-dev clang-format ccache
   nginx gzip python3
+  dpkg-dev desktop-file-utils appstream man-db groff-base file
 )
 
 install_deps() {

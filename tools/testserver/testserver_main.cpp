@@ -27,10 +27,25 @@ namespace {
 volatile sig_atomic_t stop_requested = 0;
 void on_signal(int) { stop_requested = 1; }
 
+// The test key: installed, it lies in ../share/palvent/keys beside the
+// program; in a build tree, in the source tree's tools/keys.
+std::string default_server_key() {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string dir(exe, (size_t)n);
+        dir.erase(dir.find_last_of('/') + 1);
+        std::string installed = dir + "../share/palvent/keys/test_server.key";
+        if (access(installed.c_str(), R_OK) == 0)
+            return installed;
+    }
+    return std::string(PALVENT_SOURCE_DIR) + "/tools/keys/test_server.key";
+}
+
 struct options {
     int port = 3103;
     const char *root_key = nullptr; // null: the built-in root
-    std::string server_key = std::string(PALVENT_SOURCE_DIR) + "/tools/keys/test_server.key";
+    std::string server_key = default_server_key();
     const char *cert = nullptr, *key = nullptr, *scenario_file = nullptr;
     bool ipv6 = false; // listen on ::1 instead of 127.0.0.1
 };
