@@ -25,6 +25,7 @@ class recording_io : public scenario_io {
     void set_answer_pings(bool on) override { events.push_back(on ? "pings on" : "pings off"); }
     void close_connection(const char *) override { events.push_back("close"); }
     void log(const std::string &text) override { events.push_back("log " + text); }
+    void send_stray_responses(int id) override { events.push_back("stray " + std::to_string(id)); }
     int64_t now_ms() override { return now; }
     std::vector<std::string> events;
     int64_t now = 0;
@@ -40,6 +41,10 @@ TEST(Scenario, ParseErrorsNameTheLine) {
         {"on \"x\" wait \"y\"", "line 1: a rule cannot wait or sleep"},
         {"dance", "line 1: cannot read statement 'dance'"},
         {"text \"\\q\"", "line 1: unknown escape \\q"},
+        {"repeat 0 text \"x\"", "line 1: repeat takes a count from 1 to 100000"},
+        {"repeat 2 wait \"x\"", "line 1: repeat cannot wait, sleep or repeat"},
+        {"repeat 2 repeat 2 text \"x\"", "line 1: repeat cannot wait, sleep or repeat"},
+        {"packet a b", "line 1: cannot read statement 'packet'"},
     };
     for (const auto &c : cases) {
         scenario s;
@@ -55,6 +60,46 @@ TEST(Scenario, DemoWorldParses) {
     ASSERT_EQ(1, parse_scenario(demo_world_scenario, s, error)) << error;
     EXPECT_FALSE(s.steps.empty());
     EXPECT_FALSE(s.rules.empty());
+}
+
+// Every hostile case parses, plays to its end without waiting for the
+// player (only "all" waits before its damaged frames), and sends what it
+// names: raw packets, stray answers, repeated statements.
+TEST(Scenario, HostileCasesParseAndPlay) {
+    std::vector<std::string> names = hostile_case_names();
+    ASSERT_FALSE(names.empty());
+    EXPECT_TRUE(hostile_case_scenario("no_such_case").empty());
+    names.push_back("all");
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        scenario s;
+        std::string error;
+        ASSERT_EQ(1, parse_scenario(hostile_case_scenario(name), s, error)) << error;
+        recording_io io;
+        scenario_runner r(s, io);
+        r.tick();
+        r.on_command("Hostile");
+        r.tick();
+        if (name == "all") {
+            EXPECT_FALSE(r.finished());
+            r.on_command("continue");
+            r.tick();
+        }
+        EXPECT_TRUE(r.finished());
+        EXPECT_EQ(io.events.back().rfind("log HOSTILE DONE ", 0), 0u) << io.events.back();
+    }
+    scenario s;
+    std::string error;
+    ASSERT_EQ(1,
+              parse_scenario("packet \"no/such\" \"x.y\" \"\\x01\\x02\"\nstray 7\nrepeat 3 kvp k \"v\"\n", s, error))
+        << error;
+    recording_io io;
+    scenario_runner r(s, io);
+    r.tick();
+    ASSERT_EQ(io.events.size(), 5u);
+    EXPECT_EQ(io.events[0], "send no/such 01 02");
+    EXPECT_EQ(io.events[1], "stray 7");
+    EXPECT_EQ(io.events[2], io.events[4]);
 }
 
 TEST(Scenario, ShippedScenarioFilesParse) {

@@ -199,6 +199,33 @@ bool parse_statement(const std::vector<std::string> &t, scenario_statement &st, 
         st.text = t[1];
         return true;
     }
+    if (w == "packet" && n == 4) {
+        st.what = scenario_statement::packet;
+        st.fields = {{"service", t[1]}, {"type", t[2]}, {"bytes", t[3]}};
+        return true;
+    }
+    if (w == "stray" && n == 2 && to_int(t[1], st.number)) {
+        st.what = scenario_statement::stray;
+        return true;
+    }
+    if (w == "repeat" && n >= 3) {
+        if (!to_int(t[1], st.number) || st.number < 1 || st.number > 100000) {
+            error = "repeat takes a count from 1 to 100000";
+            return false;
+        }
+        auto inner = std::make_shared<scenario_statement>();
+        inner->line = st.line;
+        if (!parse_statement(std::vector<std::string>(t.begin() + 2, t.end()), *inner, error))
+            return false;
+        if (inner->what == scenario_statement::wait || inner->what == scenario_statement::sleep ||
+            inner->what == scenario_statement::repeat) {
+            error = "repeat cannot wait, sleep or repeat";
+            return false;
+        }
+        st.what = scenario_statement::repeat;
+        st.inner = inner;
+        return true;
+    }
     if (w == "log" && n == 2) {
         st.what = scenario_statement::log;
         st.text = t[1];

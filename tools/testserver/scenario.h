@@ -4,6 +4,7 @@
 // language is described in docs/testserver.md.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,13 +12,14 @@
 #include "rpc/rpc_service_table.h"
 
 struct scenario_statement {
-    enum kind { send, wait, sleep, pings, fault, close, log, skyday, walk };
+    enum kind { send, wait, sleep, pings, fault, close, log, skyday, walk, packet, stray, repeat };
     kind what = send;
     const rpc_service_desc *service = nullptr;               // send
     std::vector<std::pair<std::string, std::string>> fields; // send; values may hold {cmd} and {args}
     std::string text;                                        // wait pattern, fault name, log text, raw bytes
     int number = 0;                                          // sleep ms; pings 1 on / 0 off; skyday ms a step
     int step = 0;                                            // skyday: in-game minutes a step
+    std::shared_ptr<const scenario_statement> inner;         // repeat: the statement run `number` times
     int line = 0;
 };
 
@@ -50,3 +52,8 @@ bool glob_match(const char *pattern, const char *text);
 
 // The built-in demo world.
 extern const char *const demo_world_scenario;
+
+// The hostile cases: each a scenario that logs in and then sends one kind
+// of bad input. Names in order; the scenario text of one, or empty.
+std::vector<std::string> hostile_case_names();
+std::string hostile_case_scenario(const std::string &name);

@@ -60,6 +60,16 @@ void scenario_runner::run(const scenario_statement &st, const std::string &comma
     case scenario_statement::close:
         io.close_connection("scenario close");
         break;
+    case scenario_statement::packet:
+        io.send_packet(st.fields[0].second.c_str(), st.fields[1].second, st.fields[2].second);
+        break;
+    case scenario_statement::stray:
+        io.send_stray_responses(st.number);
+        break;
+    case scenario_statement::repeat:
+        for (int i = 0; i < st.number; i++)
+            run(*st.inner, command);
+        break;
     case scenario_statement::log:
         io.log(st.text);
         break;

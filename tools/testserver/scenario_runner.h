@@ -19,6 +19,8 @@ class scenario_io {
     virtual int send_packet(const char *service, const std::string &type_name, const std::string &bytes) = 0;
     // Bytes written to the stream as they are, after everything framed so far.
     virtual void send_raw(const std::string &bytes) = 0;
+    // A success and a failure response to a transaction that was never asked.
+    virtual void send_stray_responses(int id) { (void)id; }
     virtual void set_answer_pings(bool on) = 0;
     virtual void close_connection(const char *reason) = 0;
     virtual void log(const std::string &text) = 0;

@@ -191,6 +191,15 @@ void testserver_connection::send_raw(const std::string &bytes) {
     log("SEND raw " + std::to_string(bytes.size()) + " bytes");
 }
 
+void testserver_connection::send_stray_responses(int id) {
+    rpc_frameinfo request;
+    request.set_rpc_service_name("rpc/ping");
+    request.set_transaction_id(id);
+    stack_->iface().send_transaction_response(request, vesk_server_rpc::keepalive_info());
+    stack_->iface().send_transaction_failure_response(request, 7, "a failure nobody asked for");
+    log("SEND stray responses id " + std::to_string(id));
+}
+
 void testserver_connection::move_outgoing() {
     char chunk[31996];
     size_t n;

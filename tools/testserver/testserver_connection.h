@@ -41,6 +41,7 @@ class testserver_connection : public rpc_stack_transport, public scenario_io {
     // scenario_io
     int send_packet(const char *service, const std::string &type_name, const std::string &bytes) override;
     void send_raw(const std::string &bytes) override;
+    void send_stray_responses(int id) override;
     void set_answer_pings(bool on) override { answer_pings = on; }
     void close_connection(const char *reason) override { close_delayed(reason); }
     void log(const std::string &text) override;

@@ -3,6 +3,7 @@
 //
 //   palvent-testserver [--port N] [--root-key FILE] [--server-key FILE]
 //                      [--cert FILE --key FILE] [--scenario FILE] [--ipv6]
+//                      [--hostile NAME|all|list]
 //
 // Prints "LISTENING 127.0.0.1 PORT" once it accepts connections, then one
 // line for each thing it receives or does. See docs/testserver.md.
@@ -46,13 +47,14 @@ struct options {
     int port = 3103;
     const char *root_key = nullptr; // null: the built-in root
     std::string server_key = default_server_key();
-    const char *cert = nullptr, *key = nullptr, *scenario_file = nullptr;
+    const char *cert = nullptr, *key = nullptr, *scenario_file = nullptr, *hostile = nullptr;
     bool ipv6 = false; // listen on ::1 instead of 127.0.0.1
 };
 
 int usage() {
     std::fprintf(stderr, "usage: palvent-testserver [--port N] [--root-key FILE] [--server-key FILE]\n"
-                         "                          [--cert FILE --key FILE] [--scenario FILE] [--ipv6]\n");
+                         "                          [--cert FILE --key FILE] [--scenario FILE] [--ipv6]\n"
+                         "                          [--hostile NAME|all|list]\n");
     return 2;
 }
 
@@ -82,6 +84,8 @@ bool parse_options(int argc, char **argv, options &o) {
             o.key = v;
         else if (!std::strcmp(a, "--scenario"))
             o.scenario_file = v;
+        else if (!std::strcmp(a, "--hostile"))
+            o.hostile = v;
         else
             return false;
     }
@@ -95,7 +99,13 @@ void print_line(const std::string &text) {
 
 bool load_scenario(const options &o, scenario &script) {
     std::string text = demo_world_scenario;
-    if (o.scenario_file) {
+    if (o.hostile) {
+        text = hostile_case_scenario(o.hostile);
+        if (text.empty()) {
+            std::fprintf(stderr, "palvent-testserver: no hostile case '%s' (--hostile list names them)\n", o.hostile);
+            return false;
+        }
+    } else if (o.scenario_file) {
         std::ifstream f(o.scenario_file, std::ios::binary);
         if (!f) {
             std::fprintf(stderr, "palvent-testserver: cannot read scenario '%s'\n", o.scenario_file);
@@ -128,6 +138,11 @@ int main(int argc, char **argv) {
     options o;
     if (!parse_options(argc, argv, o))
         return usage();
+    if (o.hostile && !std::strcmp(o.hostile, "list")) {
+        for (const std::string &name : hostile_case_names())
+            std::printf("%s\n", name.c_str());
+        return 0;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
