@@ -107,9 +107,13 @@ bool check_fields(const scenario_statement &st, std::string &error) {
     rpc_message_encoder enc(*st.service);
     for (const auto &f : st.fields) {
         std::string v = f.second;
+        // A placeholder stands for the player's text, which may be a number.
         if (v.find("{cmd}") != std::string::npos || v.find("{args}") != std::string::npos ||
-            v.find("{wait") != std::string::npos)
-            v = "x";
+            v.find("{wait") != std::string::npos) {
+            if (enc.set(f.first, "x", error) || enc.set(f.first, "1", error))
+                continue;
+            return false;
+        }
         if (!enc.set(f.first, v, error))
             return false;
     }
