@@ -41,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const std::string &line : split(text, '\n')) {
         std::vector<std::string> f = split(line, '|');
         const popup_options options = parse_popup_options(f.size() > 1 ? f[1].c_str() : "");
-        const bool existed = registry.find(f[0].c_str()) != nullptr;
-        popup_entry *added = registry.add(f[0].c_str(), options.menuonly);
-        if (added && (existed || f[0].empty() || f[0].find('\0') != std::string::npos))
+        // The name as the registry sees it: up to a NUL.
+        const std::string name = f[0].c_str();
+        const bool existed = registry.find(name.c_str()) != nullptr;
+        popup_entry *added = registry.add(name.c_str(), options.menuonly);
+        if ((added != nullptr) == (existed || name.empty()) || (added && added->name != name))
             abort();
         int width = 0, height = 0;
         popup_window_size(number(f, 4), number(f, 5), popup_columns(number(f, 2)), popup_lines(number(f, 3)), 7, 13,
