@@ -104,7 +104,7 @@ enum menu_id : int {
     menu_popup_extra = 113,
 
     // Search and session logs.
-    menu_edit_find = 130,
+    menu_file_find = 130,
     menu_file_session_log = 131,
     menu_file_current_log = 132, // no action: names the file being written
 };

@@ -39,7 +39,7 @@ const menu_row menu_rows[] = {
     {menu_help_basic_commands, {menu_action::ingame_help, 0}},
     {menu_help_more_commands, {menu_action::ingame_help, 1}},
     {menu_help_about, {menu_action::about, 0}},
-    {menu_edit_find, {menu_action::find, 0}},
+    {menu_file_find, {menu_action::find, 0}},
 };
 
 } // namespace

@@ -23,15 +23,10 @@ wxMenu *file_menu() {
     m->Enable(menu_file_current_log, false);
     m->AppendSeparator();
     m->Append(menu_file_clear_scrollback, label("C&lear Scrollback"));
+    // Control-F reaches the search through the command line's key map.
+    m->Append(menu_file_find, label("&Find in Scrollback...  (Ctrl+F)"));
     m->AppendSeparator();
     m->Append(menu_file_save_and_quit, label("Save and &Quit"));
-    return m;
-}
-
-wxMenu *edit_menu() {
-    wxMenu *m = new wxMenu;
-    // Control-F reaches the search through the command line's key map.
-    m->Append(menu_edit_find, label("&Find...  (Ctrl+F)"));
     return m;
 }
 
@@ -173,7 +168,6 @@ void vesk_mw::build_menu_bar() {
     wxMenuBar *bar = new wxMenuBar;
     bar->Append(file_menu(), label("&File"));
     bar->Append(preferences_menu(), label("&Preferences"));
-    bar->Append(edit_menu(), label("&Edit"));
     bar->Append(themes_menu(), label("&Themes"));
     bar->Append(popups_menu(), label("&Popups"));
     bar->Append(maps_menu(), label("&Maps"));

@@ -79,7 +79,7 @@ const menu_case menu_cases[] = {
     {menu_file_connect, {"screen:Connecting to server..."}},
     {menu_file_disconnect, {"outcome:not_connected_message", "screen:You are not connected to the server."}},
     {menu_file_save_logfile, {"window:save_logfile"}},
-    {menu_edit_find, {"window:open_search"}},
+    {menu_file_find, {"window:open_search"}},
     {menu_file_session_log, {"set:session_log=1"}},
     {menu_file_save_and_quit, {"outcome:shutdown"}},
     {menu_verify_program_exit, {"outcome:shutdown"}},
