@@ -215,14 +215,20 @@ void session_log::add_line(const vesk_line_store::line_view &line) {
 }
 
 void session_log::lines_finished(const vesk_line_store &store, uint64_t first, uint64_t end_number) {
+    if (!is_open()) {
+        // Hidden ranges that end before the next line are done with.
+        while (!hidden_ranges.empty() && hidden_ranges.front().second < end_number)
+            hidden_ranges.erase(hidden_ranges.begin());
+        return;
+    }
     for (uint64_t n = first; n < end_number; n++) {
         if (hidden(n))
             continue;
         vesk_line_store::line_view line;
-        if (is_open() && store.numbered_line(n, line))
+        if (store.numbered_line(n, line))
             add_line(line);
     }
-    if (is_open() && text_pending.size() + html_pending.size() > most_pending_bytes)
+    if (text_pending.size() + html_pending.size() > most_pending_bytes)
         flush();
 }
 

@@ -26,6 +26,11 @@ match_pixels() {
     convert "$1" -alpha off -depth 8 txt:- | grep -c '(255,200,0)' || true
 }
 screenshot() { import -window root "$1" 2>/dev/null || fail "no screenshot"; }
+# frozen_frame_pixels PNG: pixels of the red ring the main display draws
+# round itself while frozen (255,0,0); the following display has none.
+frozen_frame_pixels() {
+    convert "$1" -alpha off -depth 8 txt:- | grep -c '(255,0,0)' || true
+}
 
 {
     echo 'text "By what name do you wish to be known? "'
@@ -86,6 +91,7 @@ grep -q hunter2 "$text_log" "$html_log" && fail "the password reached a log"
 # Control-F: the needle's line is 150 lines up, out of view.
 screenshot "$work/before.png"
 [ "$(match_pixels "$work/before.png")" = 0 ] || fail "the match colour is on screen before a search"
+[ "$(frozen_frame_pixels "$work/before.png")" = 0 ] || fail "the display is frozen before a search"
 xdotool key ctrl+f
 sleep 0.5
 xdotool type --delay 20 "NEEDLE"
@@ -94,6 +100,7 @@ sleep 1
 screenshot "$work/found.png"
 found=$(match_pixels "$work/found.png")
 [ "$found" -gt 20 ] || fail "the match is not marked in view ($found pixels)"
+[ "$(frozen_frame_pixels "$work/found.png")" -gt 1000 ] || fail "the display is not frozen on the match"
 # Shift+Enter: the only match again, round the other way, still in view.
 xdotool key shift+Return
 sleep 0.5
@@ -104,6 +111,7 @@ xdotool key Escape
 sleep 0.5
 screenshot "$work/closed.png"
 [ "$(match_pixels "$work/closed.png")" = 0 ] || fail "the marks stay after Escape"
+[ "$(frozen_frame_pixels "$work/closed.png")" = 0 ] || fail "the display does not follow again after Escape"
 type_line "tale of two"
 wait_for 'RECV text_block "tale of two\\n"' 5 || fail "typing after Escape did not reach the server"
 sleep 2
