@@ -39,6 +39,7 @@ enum config_key {
     ck_channel_window_height,
     ck_channel_window_dupe,
     ck_colorflash_enable,
+    ck_session_log, // log every session to files
     config_key_count
 };
 

@@ -102,4 +102,9 @@ enum menu_id : int {
     menu_popup_last = 111,
     menu_popups_not_connected = 112,
     menu_popup_extra = 113,
+
+    // Search and session logs.
+    menu_file_find = 130,
+    menu_file_session_log = 131,
+    menu_file_current_log = 132, // no action: names the file being written
 };

@@ -36,6 +36,7 @@ const menu_setting menu_setting_table[] = {
     check(menu_channel_window, ck_channel_window_enable),
     check(menu_channel_duplicate, ck_channel_window_dupe),
     check(menu_colour_flash, ck_colorflash_enable),
+    check(menu_file_session_log, ck_session_log),
     check(menu_tooltips, ck_button_tooltips),
     check(menu_select_last_command, ck_cmd_pushthrough),
     check(menu_command_separator, ck_cmd_separator),

@@ -39,6 +39,7 @@ const menu_row menu_rows[] = {
     {menu_help_basic_commands, {menu_action::ingame_help, 0}},
     {menu_help_more_commands, {menu_action::ingame_help, 1}},
     {menu_help_about, {menu_action::about, 0}},
+    {menu_file_find, {menu_action::find, 0}},
 };
 
 } // namespace
@@ -187,6 +188,9 @@ void main_window_logic::run_menu(int id, menu_window_port &window) {
         break;
     case menu_action::about:
         show_version();
+        break;
+    case menu_action::find:
+        window.open_search();
         break;
     }
 }

@@ -28,6 +28,7 @@ enum class menu_action {
     keyboard_help,
     ingame_help, // argument: 1 for the longer list
     about,
+    find, // the scrollback search bar
 };
 
 struct menu_command {
@@ -55,4 +56,6 @@ class menu_window_port {
     virtual void automap_redock() {}
     virtual void automap_cell_size(int) {}
     virtual void automap_zoom(int) {}
+    // The scrollback search bar.
+    virtual void open_search() {}
 };

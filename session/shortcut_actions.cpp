@@ -88,6 +88,8 @@ shortcut_effect shortcut_effect_for(const command_key_result &a, const shortcut_
         return menu(menu_automap);
     case command_action::toggle_hpbar:
         return menu(menu_hp_bar);
+    case command_action::find:
+        return menu(menu_file_find);
     case command_action::font_bigger:
         return menu(menu_bigger_font);
     case command_action::font_smaller:

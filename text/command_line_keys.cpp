@@ -75,6 +75,8 @@ command_key_result control_shortcut(const command_key_press &p, const command_li
         return make(command_action::copy_or_break);
     case 'D':
         return make(command_action::break_line);
+    case 'F':
+        return make(command_action::find);
     case 'K':
         return make(command_action::kill_line);
     case 'M':

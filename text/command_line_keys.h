@@ -96,6 +96,7 @@ enum class command_action {
     page_down_or_follow, // Page Down: freeze, page down, follow at the bottom
     fkey_alias,          // run `command` without echo
     escape,
+    find, // Control-F: the scrollback search
 };
 
 struct command_key_result {

@@ -168,3 +168,34 @@ bool vesk_line_store::numbered_line(uint64_t number, line_view &out) const {
     out.run_count = run_end - src.first_run;
     return true;
 }
+
+size_t vesk_line_store::source_at(uint64_t pos) const {
+    // The last line that starts at or before pos; an empty line shares its
+    // start with the next, and the later one holds the text.
+    size_t lo = 0, hi = sources.size();
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (sources[mid].pos <= pos)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int vesk_line_store::render_line_of(uint64_t number, uint32_t offset) const {
+    if (number < numbered_base || number - numbered_base >= sources.size())
+        return -1;
+    const uint32_t index = uint32_t(number - numbered_base);
+    // The last render line of that source starting at or before offset.
+    size_t lo = 0, hi = render.size();
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        const render_line &r = render[mid];
+        if (r.source < index || (r.source == index && r.start <= offset))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return int(lo);
+}

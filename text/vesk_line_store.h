@@ -77,6 +77,22 @@ class vesk_line_store {
     // False when the line is gone (cleared) or not there yet.
     bool numbered_line(uint64_t number, line_view &out) const;
 
+    // The whole text for scans (the scrollback search): every source line,
+    // one after another without line ends, in order.
+    const char *arena_text() const { return arena.data(); }
+    uint64_t arena_size() const { return arena.size(); }
+    // Where source line `index` (0 = first_line_number()) starts in the
+    // arena, and the index of the line that holds arena offset `pos`.
+    uint64_t source_pos(size_t index) const { return sources[index].pos; }
+    size_t source_at(uint64_t pos) const;
+    // The render line that shows character `offset` of source line
+    // `number`, or -1 when the line is gone.
+    int render_line_of(uint64_t number, uint32_t offset) const;
+    // The number of the source line a render line shows, and where in it
+    // the render line starts.
+    uint64_t render_source(int line) const { return numbered_base + render[size_t(line)].source; }
+    uint32_t render_start(int line) const { return render[size_t(line)].start; }
+
   private:
     struct wrap_scan {
         uint32_t start = 0, pos = 0, last_space = 0;

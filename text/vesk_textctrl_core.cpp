@@ -7,6 +7,9 @@
 #include <cstring>
 
 const vesk_rgb vesk_textctrl_core::selection_background(64, 64, 64);
+const vesk_rgb vesk_textctrl_core::match_background(128, 96, 0);
+const vesk_rgb vesk_textctrl_core::current_match_background(255, 200, 0);
+const vesk_rgb vesk_textctrl_core::current_match_foreground(0, 0, 0);
 
 vesk_textctrl_core::vesk_textctrl_core(vesk_textctrl_host *h) : host(h) {}
 
@@ -214,6 +217,55 @@ void vesk_textctrl_core::scrollbar_moved(int thumb_position) {
             freeze_view();
         view = int(std::max<int64_t>(target, 0));
     }
+    if (host)
+        host->request_refresh();
+}
+
+search_hit vesk_textctrl_core::find(const search_query &query, search_direction direction) {
+    int line = -1;
+    search_hit hit;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const bool same = marks_on && query.text == marks_query.text && query.match_case == marks_query.match_case;
+        hit = search_store(lines, query, direction, same ? &marks_current : nullptr);
+        marks_on = !query.text.empty();
+        marks_query = query;
+        if (hit.found)
+            marks_current = hit;
+        else
+            marks_current = search_hit();
+        if (hit.found)
+            line = lines.render_line_of(hit.line, hit.offset);
+        full_repaint = true;
+    }
+    if (line >= 0)
+        show_render_line(line);
+    else if (host)
+        host->request_refresh();
+    return hit;
+}
+
+void vesk_textctrl_core::end_search() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        marks_on = false;
+        marks_current = search_hit();
+        full_repaint = true;
+    }
+    if (host)
+        host->request_refresh();
+}
+
+// Freezes the view with `line` about half a page above the bottom.
+void vesk_textctrl_core::show_render_line(int line) {
+    const int last = lines.last_line();
+    if (following)
+        freeze_view();
+    int target = std::min(line + half_page(), last);
+    target = std::max(target, std::min(page() - 1, last));
+    view = std::max(target, std::min(line, last));
+    full_repaint = true;
+    update_scrollbar();
     if (host)
         host->request_refresh();
 }

@@ -7,6 +7,7 @@
 #include "draw/vesk_bitmap.h"
 #include "draw/vesk_glyph_set.h"
 #include "text/vesk_colour_flash.h"
+#include "text/scrollback_search.h"
 #include "text/vesk_line_store.h"
 #include "text/vesk_textctrl_host.h"
 
@@ -85,6 +86,15 @@ class vesk_textctrl_core {
     void flash();
     void timer_fired(vesk_textctrl_host::timer_id id);
 
+    // Scrollback search: marks every match of the query in view and moves
+    // the view to the next match in `direction`, frozen there. A changed
+    // query starts again from the newest end.
+    search_hit find(const search_query &query, search_direction direction);
+    // Drops the marks (the view stays where it is).
+    void end_search();
+    bool search_active() const { return marks_on; }
+    const search_hit &search_current() const { return marks_current; }
+
     void paint(vesk_bitmap &surface);
     void request_full_repaint() { full_repaint = true; }
 
@@ -106,6 +116,8 @@ class vesk_textctrl_core {
     std::mutex &store_mutex() { return mutex; }
 
     static const vesk_rgb selection_background;
+    // Matches of the search in view, and the current one (dark text on it).
+    static const vesk_rgb match_background, current_match_background, current_match_foreground;
 
   private:
     struct text_area {
@@ -118,6 +130,9 @@ class vesk_textctrl_core {
     void autoscroll_tick();
     void draw_line(vesk_bitmap &surface, int line, int x, int y, int &drawn);
     void draw_frame(vesk_bitmap &surface);
+    // The search's marks on one render line, in render-line offsets.
+    void collect_marks(int line);
+    void show_render_line(int line);
     void paint_all_rows(vesk_bitmap &surface, int rows);
 
     vesk_textctrl_host *host;
@@ -148,4 +163,13 @@ class vesk_textctrl_core {
     std::vector<int> drawn_widths;
     bool full_repaint = true;
     std::string expand; // scratch for tab expansion
+
+    struct mark {
+        uint32_t from, to;
+        bool current;
+    };
+    bool marks_on = false;
+    search_query marks_query;
+    search_hit marks_current;
+    std::vector<mark> marks; // scratch of draw_line
 };

@@ -4,17 +4,36 @@
 
 #include <algorithm>
 
+void vesk_textctrl_core::collect_marks(int line) {
+    marks.clear();
+    if (!marks_on)
+        return;
+    const uint64_t number = lines.render_source(line);
+    vesk_line_store::line_view v;
+    if (!lines.numbered_line(number, v))
+        return;
+    const uint32_t from = lines.render_start(line), to = from + lines.line_length(line);
+    for_each_match_in(v.text, v.length, marks_query, [&](uint32_t offset, uint32_t length) {
+        if (offset + length <= from || offset >= to)
+            return;
+        const bool current = marks_current.found && marks_current.line == number && marks_current.offset == offset;
+        marks.push_back(mark{std::max(offset, from) - from, std::min(offset + length, to) - from, current});
+    });
+}
+
 void vesk_textctrl_core::draw_line(vesk_bitmap &surface, int line, int x0, int y, int &drawn) {
     const bool in_selection = sel_active && line >= sel_start.line && line <= sel_end.line;
     const uint32_t sel_from = !in_selection ? 0 : line == sel_start.line ? uint32_t(sel_start.offset) : 0;
     const uint32_t sel_to = !in_selection ? 0 : line == sel_end.line ? uint32_t(sel_end.offset) + 1 : 0xffffffffu;
+    collect_marks(line);
+    size_t m = 0;
     int x = x0;
     lines.for_each_piece(line, [&](const vesk_line_store::piece &p) {
         const vesk_rgb colour = vesk_rgb::from_packed(p.rgb);
         uint32_t at = p.offset;
         const uint32_t end = p.offset + p.length;
         while (at < end) {
-            // Cut the piece where the selection starts or ends.
+            // Cut the piece where the selection or a search mark starts or ends.
             uint32_t stop = end;
             bool selected = in_selection && at >= sel_from && at < sel_to;
             if (in_selection) {
@@ -23,8 +42,22 @@ void vesk_textctrl_core::draw_line(vesk_bitmap &surface, int line, int x0, int y
                 else if (at < sel_to)
                     stop = std::min<uint32_t>(stop, sel_to);
             }
-            x = surface.DrawTextN(*font, p.text + (at - p.offset), int(stop - at), x, y, &colour,
-                                  selected ? &selection_background : &paint_bg);
+            while (m < marks.size() && marks[m].to <= at)
+                m++;
+            const mark *marked = nullptr;
+            if (m < marks.size()) {
+                if (marks[m].from <= at) {
+                    marked = &marks[m];
+                    stop = std::min(stop, marks[m].to);
+                } else {
+                    stop = std::min(stop, marks[m].from);
+                }
+            }
+            const vesk_rgb *back = selected ? &selection_background
+                                   : marked ? (marked->current ? &current_match_background : &match_background)
+                                            : &paint_bg;
+            const vesk_rgb *front = marked && marked->current && !selected ? &current_match_foreground : &colour;
+            x = surface.DrawTextN(*font, p.text + (at - p.offset), int(stop - at), x, y, front, back);
             at = stop;
         }
     });

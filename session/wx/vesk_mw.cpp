@@ -1,6 +1,8 @@
 // Main window: construction, the 20 ms and five-minute timers, closing,
 // focus and the window-side ports of the session logic.
 #include "session/wx/vesk_mw.h"
+
+#include "session/session_log.h"
 #include "session/wx/vesk_mw_trust.h"
 
 #include "config/pconfig.h"
@@ -64,6 +66,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
 
     create_dialogs();
     build_menu_bar();
+    create_session_log();
     set_check_marks();
     SetBackgroundColour(*wxBLACK);
     input_window->Show();
@@ -95,6 +98,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
 vesk_mw::~vesk_mw() {
     tick_timer.Stop();
     save_timer.Stop();
+    if (session_logger)
+        display->remove_line_listener(session_logger.get());
     if (main_window == this)
         main_window = nullptr;
     PConfig::instance().set_hooks(nullptr);
@@ -116,6 +121,7 @@ void vesk_mw::on_timer(wxTimerEvent &event) {
     if (platform_take_shutdown_request() && session->shutdown_countdown() == 0)
         session->system_shutdown_handler();
     session->on_timer();
+    session_log_tick();
 }
 
 void vesk_mw::run_main_loop_tick() {
@@ -183,7 +189,7 @@ void vesk_mw::exit_process(int code) { (setup.exit_process ? setup.exit_process 
 void vesk_mw::on_focus(wxFocusEvent &event) {
     if (log_level > 1)
         log_printf("main window got focus\n");
-    input->SetFocus();
+    take_focus();
     event.Skip();
 }
 
@@ -194,7 +200,9 @@ void vesk_mw::on_activate(wxActivateEvent &event) {
 }
 
 void vesk_mw::take_focus() {
-    if (input)
+    if (search_bar_shown())
+        open_search();
+    else if (input)
         input->SetFocus();
 }
 
@@ -264,6 +272,7 @@ std::string vesk_mw::recent_history_listing() { return input->recent_history_lis
 void vesk_mw::flash_border() { input_window->flash_frame(); }
 
 void vesk_mw::set_password_mode(int on) {
+    session_log_password_mode(on);
     if (on)
         input->enter_password_mode();
     else

@@ -14,6 +14,7 @@
 #include "session/tagged/tagged_pconfig_window.h"
 #include "session/wx/vesk_mw_dialogs.h"
 #include "text/command_line_host.h"
+#include "text/scrollback_search.h"
 
 #include <wx/bitmap.h>
 #include <wx/frame.h>
@@ -36,6 +37,8 @@ class vesk_status_display;
 class vesk_group_display;
 class vesk_automap_display;
 class vesk_automap_frame;
+class vesk_search_bar;
+class session_log;
 
 // What the program around the window provides.
 struct vesk_mw_setup {
@@ -251,9 +254,21 @@ class vesk_mw : public wxFrame,
     vesk_automap_display *automap() { return automap_panel; }
     vesk_automap_frame *automap_floating_frame() { return automap_frame; }
 
+    // The scrollback search bar and the session log (vesk_mw_search.cpp).
+    void open_search() override;
+    void close_search();
+    bool search_bar_shown() const;
+    search_hit search_step(search_direction direction);
+    const session_log *current_session_log() const;
+
     enum dialog_index { newbie_quit, save_quit, pgm_exit, newbie_disconnect, disconnect, dialog_count };
 
   private:
+    void place_main_display(int x, int y, int width, int height);
+    void create_session_log();
+    void session_log_password_mode(int on);
+    void session_log_tick();
+    void show_current_log();
     void build_menu_bar();
     void create_dialogs();
     void notify_of_resize(wxSizeEvent &event);
@@ -314,6 +329,8 @@ class vesk_mw : public wxFrame,
     std::map<void *, std::unique_ptr<tagged_ansi_display>> popup_targets;
     vesk_automap_display *automap_panel = nullptr;
     vesk_automap_frame *automap_frame = nullptr;
+    vesk_search_bar *search_bar = nullptr;
+    std::unique_ptr<session_log> session_logger;
 };
 
 // The process-wide main window, or null.

@@ -86,9 +86,11 @@ void vesk_mw::lay_out() {
     }
     input_window->SetSize(r.input.x, r.input.y, r.input.width, r.input.height);
     place_status_panels(r, in.layout);
-    display->window()->SetSize(r.main_display.x, r.main_display.y, r.main_display.width, r.main_display.height);
+    place_main_display(r.main_display.x, r.main_display.y, r.main_display.width, r.main_display.height);
     place_inner_panels();
-    display->follow_bottom();
+    // A search holds the view on its match.
+    if (!search_bar_shown())
+        display->follow_bottom();
     // The logo's corner depends on the layout.
     Refresh(false);
 }

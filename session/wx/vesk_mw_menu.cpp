@@ -18,8 +18,13 @@ wxMenu *file_menu() {
     m->Append(menu_file_disconnect, label("&Disconnect"));
     m->AppendSeparator();
     m->Append(menu_file_save_logfile, label("&Save Logfile"));
+    m->AppendCheckItem(menu_file_session_log, label("Lo&g Every Session"));
+    m->Append(menu_file_current_log, label("Current Log: none"));
+    m->Enable(menu_file_current_log, false);
     m->AppendSeparator();
     m->Append(menu_file_clear_scrollback, label("C&lear Scrollback"));
+    // Control-F reaches the search through the command line's key map.
+    m->Append(menu_file_find, label("&Find in Scrollback...  (Ctrl+F)"));
     m->AppendSeparator();
     m->Append(menu_file_save_and_quit, label("Save and &Quit"));
     return m;

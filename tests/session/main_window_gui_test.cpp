@@ -11,7 +11,10 @@
 #include "session_fakes.h"
 #include "text/wx/command_line_input.h"
 
+#include "session/session_log.h"
+
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/log.h>
@@ -59,8 +62,11 @@ class MainWindowTest : public ::testing::Test {
     fake_resolver resolver;
     vesk_mw *window = nullptr;
     std::vector<std::string> opened;
+    std::string config_dir;
 
     void SetUp() override {
+        char dir[] = "/tmp/palvent_mw_test.XXXXXX";
+        config_dir = mkdtemp(dir) ? dir : ".";
         settings.settings[ck_current_layout] = 2;
         settings.settings[ck_input_height] = 48;
         settings.settings[ck_status_bar] = 1;
@@ -69,6 +75,7 @@ class MainWindowTest : public ::testing::Test {
         vesk_mw_setup setup;
         setup.identity.server_host = "game.test";
         setup.identity.uuid = "uuid-1";
+        setup.identity.config_directory = config_dir;
         setup.links = &links;
         setup.resolver = &resolver;
         setup.settings = &settings;
@@ -85,6 +92,15 @@ class MainWindowTest : public ::testing::Test {
         if (main_window == window)
             window->Destroy();
         wxYield();
+        if (config_dir != ".") {
+            EXPECT_EQ(std::system(("rm -rf '" + config_dir + "'").c_str()), 0);
+        }
+    }
+    // One 20 ms tick of the window.
+    void tick() {
+        wxTimer timer(window, vesk_mw::timer_tick_id);
+        wxTimerEvent event(timer);
+        window->GetEventHandler()->ProcessEvent(event);
     }
     // A menu event as the menu bar sends it.
     void choose(menu_id id) {
@@ -118,6 +134,32 @@ TEST_F(MainWindowTest, MenuBarItemsAndMarks) {
     window->run_menu(menu_layout_embedded);
     EXPECT_EQ(settings.settings[ck_current_layout], 0);
     EXPECT_TRUE(bar->IsChecked(menu_layout_embedded));
+}
+
+TEST_F(MainWindowTest, FindAndSessionLogMenuItems) {
+    wxMenuBar *bar = window->menus();
+    choose(menu_file_find);
+    EXPECT_TRUE(window->search_bar_shown());
+    window->close_search();
+    EXPECT_FALSE(window->search_bar_shown());
+
+    // The log opens at the first tick with the setting on while a character
+    // plays, and the File menu names its file until the session ends.
+    EXPECT_EQ(bar->GetLabel(menu_file_current_log), "Current Log: none");
+    authenticate();
+    window->logic().set_login_state(login_state_logged_in);
+    choose(menu_file_session_log);
+    EXPECT_EQ(settings.settings[ck_session_log], 1);
+    tick();
+    const session_log *log = window->current_session_log();
+    ASSERT_TRUE(log && log->is_open());
+    EXPECT_EQ(log->text_path().rfind(config_dir + "/logs/", 0), 0u) << log->text_path();
+    const std::string file = log->text_path().substr(log->text_path().rfind('/') + 1);
+    EXPECT_EQ(bar->GetLabel(menu_file_current_log), "Current Log: " + file);
+    window->logic().set_login_state(login_state_not_logged_in);
+    tick();
+    EXPECT_FALSE(log->is_open());
+    EXPECT_EQ(bar->GetLabel(menu_file_current_log), "Current Log: none");
 }
 
 TEST_F(MainWindowTest, StartsConnectingAndTypedLineReachesTheServer) {

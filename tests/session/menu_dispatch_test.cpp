@@ -50,6 +50,7 @@ class recording_menu_window : public menu_window_port {
     void check_menu_item(int id, int on) override { marks[id] = on; }
     void show_outcome(exit_outcome o) override { calls.push_back(std::string("outcome:") + outcome_name(o)); }
     void save_logfile() override { calls.push_back("window:save_logfile"); }
+    void open_search() override { calls.push_back("window:open_search"); }
     void change_text_font_size(int step) override { calls.push_back("window:font_size:" + std::to_string(step)); }
     void choose_font(bool text) override {
         calls.push_back(text ? "window:choose_font:text" : "window:choose_font:panel");
@@ -78,6 +79,8 @@ const menu_case menu_cases[] = {
     {menu_file_connect, {"screen:Connecting to server..."}},
     {menu_file_disconnect, {"outcome:not_connected_message", "screen:You are not connected to the server."}},
     {menu_file_save_logfile, {"window:save_logfile"}},
+    {menu_file_find, {"window:open_search"}},
+    {menu_file_session_log, {"set:session_log=1"}},
     {menu_file_save_and_quit, {"outcome:shutdown"}},
     {menu_verify_program_exit, {"outcome:shutdown"}},
     {menu_file_clear_scrollback, {"clear", "channel_clear", "screen:Scrollback cleared."}},

@@ -103,6 +103,7 @@ TEST(CommandKeys, ControlShortcuts) {
         {'[', false, command_action::map_zoom_out, 0},   {']', false, command_action::map_zoom_in, 0},
         {'{', true, command_action::input_height, -12},  {'}', true, command_action::input_height, 12},
         {'\\', false, command_action::abort_line, 0},    {'X', false, command_action::type_key, 0},
+        {'F', false, command_action::find, 0},
     };
     for (const shortcut_case &s : cases) {
         command_key_result r = command_key_action(ch(s.character, true, s.shift), logged_in());
