@@ -23,6 +23,7 @@ packages=(
   pulseaudio pulseaudio-utils libasound2-plugins
   clang libclang-rt-14-dev clang-format ccache
   nginx gzip python3
+  libgtk-3-dev at-spi2-core python3-pyatspi dbus-daemon libglib2.0-bin
 )
 
 install_deps() {
