@@ -2,6 +2,8 @@
 // that work while disconnected; everything else goes to the game server.
 #include "session/main_window_logic.h"
 
+#include "session/command_separator.h"
+
 #include "core/log.h"
 #include "core/word_utils.h"
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 void main_window_logic::echo_line(const char *line) {
     bool separator = setting(ck_cmd_separator) && line[0];
@@ -26,7 +29,7 @@ void main_window_logic::echo_line(const char *line) {
     }
     if (separator) {
         colour(display_colour::bright_white);
-        print("\n-------------------------------------------------------------------------");
+        print((std::string("\n") + command_separator_line).c_str());
     }
     colour(display_colour::normal);
     ports.display->flush();

@@ -24,6 +24,7 @@ packages=(
   clang libclang-rt-14-dev clang-format ccache
   nginx gzip python3
   dpkg-dev desktop-file-utils appstream man-db groff-base file
+  libgtk-3-dev at-spi2-core python3-pyatspi dbus-daemon libglib2.0-bin
 )
 
 install_deps() {

@@ -49,6 +49,7 @@ class vesk_tabbed_window_paging_button : public vesk_button {
     vesk_tabbed_window_paging_button(wxWindow *parent, vesk_channel_window *owner, tab_panel *tab);
     void rebuild_images() override;
     void set_state_value(int state);
+    std::string accessible_name() const override { return "Switch page"; }
 
   protected:
     void on_mouse(wxMouseEvent &event) override;

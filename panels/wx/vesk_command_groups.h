@@ -35,6 +35,7 @@ class vesk_fkey_button : public vesk_image_button {
     void set_active(bool on);
     const std::string &key_name() const { return name; }
     const std::string &label() const { return label_text; }
+    std::string accessible_name() const override { return label_text.empty() ? caption : caption + " " + label_text; }
     bool active() const { return active_flag; }
     bool configured() const { return configured_flag; }
     const fkey_label_lines &lines() const { return label_lines; }

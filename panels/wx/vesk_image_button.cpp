@@ -1,6 +1,8 @@
 // Image buttons, theme-drawn buttons, flashing and command buttons.
 #include "panels/wx/vesk_image_button.h"
 
+#include "text/wx/accessible_widget.h"
+
 #include "core/app_timer.h"
 #include "core/log.h"
 #include "draw/wx/vesk_font.h"
@@ -11,6 +13,15 @@ vesk_image_button::vesk_image_button(wxWindow *parent, const wxPoint &pos, const
     for (auto type : {wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK,
                       wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
         Bind(type, &vesk_image_button::on_mouse, this);
+    // Screen readers find the button by its label and can click it.
+    accessible_description description;
+    description.kind = accessible_kind::push_button;
+    description.name = [this] { return accessible_name(); };
+    description.click = [this] {
+        if (is_enabled())
+            clicked();
+    };
+    make_accessible(this, std::move(description));
 }
 
 void vesk_image_button::redraw(bool size_changed) {

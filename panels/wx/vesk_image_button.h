@@ -30,6 +30,8 @@ class vesk_image_button : public vesk_embedded_window {
     void set_image(button_image_index which, const vesk_bitmap &picture);
     const image_button_state &state() const { return model; }
     button_image_index shown_image() const { return model.image(images); }
+    // What a screen reader calls the button.
+    virtual std::string accessible_name() const { return std::string(); }
 
   protected:
     virtual void clicked() {}
@@ -57,6 +59,7 @@ class vesk_button : public vesk_image_button {
         rebuild_images();
     }
     const std::string &label() const { return label_text; }
+    std::string accessible_name() const override { return label_text; }
     bool lit() const { return lit_style; }
 
   protected:

@@ -1,11 +1,27 @@
 // The main display over the text layer's scrollback window.
 #include "session/wx/session_main_display.h"
 
+#include "session/command_separator.h"
+#include "text/wx/accessible_widget.h"
+
 #include <cstdio>
 #include <mutex>
 #include <cstdlib>
 
-session_main_display::session_main_display(wxWindow *parent) { view = new vesk_main_ansi_display(parent); }
+session_main_display::session_main_display(wxWindow *parent) {
+    view = new vesk_main_ansi_display(parent);
+    accessible_lines.skip_line_prefix(command_separator_line);
+    accessible_lines.on_open = [this] {
+        std::lock_guard<std::mutex> hold(view->model().store_mutex());
+        accessible_lines.fill(view->model().store());
+        listeners.add(&accessible_lines);
+    };
+    accessible_description description;
+    description.kind = accessible_kind::game_text;
+    description.name = [] { return std::string("Game text"); };
+    description.text = &accessible_lines;
+    make_accessible(view, std::move(description));
+}
 
 void session_main_display::print_ansi(const char *bytes, int length) {
     if (bytes && length > 0)

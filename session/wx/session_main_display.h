@@ -5,6 +5,7 @@
 
 #include "session/session_ports.h"
 #include "session/tagged/tagged_targets.h"
+#include "text/accessible_text.h"
 #include "text/line_listener.h"
 #include "text/wx/vesk_ansi_display.h"
 
@@ -62,4 +63,7 @@ class session_main_display : public main_display_port, public tagged_display {
 
     vesk_main_ansi_display *view;
     line_listener_set listeners;
+    // The display's text for screen readers; filled and fed only once a
+    // reader asked for it.
+    accessible_line_window accessible_lines;
 };

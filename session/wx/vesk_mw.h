@@ -293,6 +293,7 @@ class vesk_mw : public wxFrame,
     void toggle_setting(config_key key);
     int setting(config_key key);
     void create_status_panels();
+    void make_status_accessible();
     void place_status_panels(const layout_result &r, int layout);
     bool group_display_wanted();
     // The "Embedded" layout: places the docked map and the group display

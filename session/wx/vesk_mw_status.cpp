@@ -7,7 +7,9 @@
 #include "panels/wx/vesk_sky_bar.h"
 #include "panels/wx/vesk_status_bar.h"
 #include "panels/wx/vesk_status_display.h"
+#include "panels/status_values_text.h"
 #include "session/wx/session_main_display.h"
+#include "text/wx/accessible_widget.h"
 #include "text/wx/command_line_input.h"
 
 void vesk_mw::create_status_panels() {
@@ -23,6 +25,23 @@ void vesk_mw::create_status_panels() {
             display->follow_bottom();
     };
     display->ansi_window()->place_inner_panels = [this] { place_inner_panels(); };
+    make_status_accessible();
+}
+
+// Screen readers read the gauges and the time of day as labelled values.
+void vesk_mw::make_status_accessible() {
+    accessible_description gauges;
+    gauges.kind = accessible_kind::status;
+    gauges.name = [] { return std::string("Status"); };
+    gauges.owned_text = std::make_shared<accessible_value_text>(
+        [this](std::string &out) { status_values_text(status_display->model(), out); });
+    make_accessible(status_display, std::move(gauges));
+    accessible_description bar;
+    bar.kind = accessible_kind::status;
+    bar.name = [] { return std::string("Time of day"); };
+    bar.owned_text = std::make_shared<accessible_value_text>(
+        [this](std::string &out) { status_bar_values_text(status_bar->model(), out); });
+    make_accessible(status_bar, std::move(bar));
 }
 
 // --- values from the server -------------------------------------------------

@@ -2,6 +2,8 @@
 // events into the key table's actions and carries out the line's own ones.
 #include "text/wx/command_line_input.h"
 
+#include "text/wx/accessible_widget.h"
+
 #include "core/client_text.h"
 #include "core/log.h"
 
@@ -101,6 +103,7 @@ vesk_command_line_input::vesk_command_line_input(wxWindow *parent, const wxStrin
                  wxDefaultValidator, name) {
     normal_foreground = GetForegroundColour();
     normal_background = GetBackgroundColour();
+    name_accessible(this, "Command line");
     Bind(wxEVT_KEY_DOWN, &vesk_command_line_input::key_down, this);
     Bind(wxEVT_KEY_UP, &vesk_command_line_input::key_up, this);
     Bind(wxEVT_TEXT_PASTE, &vesk_command_line_input::paste_event, this);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# End to end on a virtual display, as a screen reader meets the client: the
+# script runs on its own session bus with its own accessibility bus, and a
+# python AT-SPI client (e2e_access.py, Debian's /usr/bin/python3 with
+# pyatspi) reads the client's accessible tree.
+#   - the frame, the main display ("Game text", a terminal with its caret
+#     after the last line), the status values and the time of day (status
+#     bars "Status" and "Time of day"), named buttons with a click action,
+#     and the menu bar are in the tree;
+#   - the game text the server sent is the display's accessible text, line
+#     by line;
+#   - a command typed with real keys brings an answer that arrives as a
+#     text-changed insert event of the display, with its text;
+#   - the status values read back as the server sent them, and again after
+#     the server changes them;
+#   - F10 and the arrow keys open every menu and reach each of its items;
+#     Alt+F, Alt+T and Alt+H open theirs.
+set -u
+build=$1
+mode=access
+if [ -z "${PALVENT_ACCESS_BUS:-}" ]; then
+    PALVENT_ACCESS_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
+source "$(dirname "$0")/e2e_lib.sh"
+py=(/usr/bin/python3 "$(dirname "$0")/e2e_access.py")
+
+# The accessibility bus of this session; GTK's bridge finds it through the
+# session bus. Stopped when the script ends, however it ends.
+# Started from a subshell, so the shared cleanup's `wait` does not wait for it.
+(/usr/libexec/at-spi-bus-launcher --launch-immediately > "$work/atspi.txt" 2>&1 & echo $! > "$work/atspi.pid")
+bus_launcher=$(cat "$work/atspi.pid")
+trap 'kill $bus_launcher 2>/dev/null' EXIT
+export NO_AT_BRIDGE=0
+for _ in $(seq 50); do
+    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
+        > /dev/null 2>&1 && break
+    sleep 0.1
+done
+
+cat > "$work/access.txt" <<'SCENARIO'
+text "Name? "
+wait "*"
+text "\nPassword: \xff\xfe\x01"
+wait "*"
+text "\xff\xfd\x01\nWelcome to the listening room.\n\e[31mA red line.\e[0m\n"
+kvp login "{wait1}"
+send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
+send skystate outdoors=1 sky_visible=1 cloudy=0 minute_of_day=480 printed_time_of_day_string="8:00 am"
+send enemyhp enemy_name="a straw dummy" hp_percent=72
+on "look" text "You see a quiet room.\nExits: north\n"
+on "hurt" send hpbar hp=20 max_hp=50 mana=3 max_mana=30 move=79 max_move=80
+on "*" text "ok\n"
+SCENARIO
+scenario=(--scenario "$work/access.txt")
+start_world
+log_in Listener secret 1
+sleep 2
+
+"${py[@]}" tree "Health: 42 of 50" "Mana: 17 of 30" "Movement: 80 of 80" "Enemy: a straw dummy, 72%" \
+    "Time: 8:00 am" || fail "the accessible tree after login"
+"${py[@]}" display "Welcome to the listening room." "A red line." || fail "the display's accessible text"
+"${py[@]}" watch look "You see a quiet room." || fail "no text-changed event for the answer to look"
+# The command separator under the echoed command is not read.
+"${py[@]}" display "look" "You see a quiet room." || fail "the answer is not a line of its own"
+wait_for 'RECV text_block "look\\n"' 5 || fail "look did not reach the server"
+"${py[@]}" display "You see a quiet room." "Exits: north" || fail "the answer is not in the display's text"
+
+type_line hurt
+wait_for 'RECV text_block "hurt\\n"' 5 || fail "hurt did not reach the server"
+sleep 1
+"${py[@]}" tree "Health: 20 of 50" "Mana: 3 of 30" "Movement: 79 of 80" || fail "the changed status values"
+
+"${py[@]}" menus || fail "the keyboard walk of the menus"
+# Every menu closed again: the command line has the keys.
+type_line "after menus"
+wait_for 'RECV text_block "after menus\\n"' 5 || fail "the command line did not get the keys back after the menus"
+quit_and_pass
