@@ -8,8 +8,14 @@
 session_main_display::session_main_display(wxWindow *parent) { view = new vesk_main_ansi_display(parent); }
 
 void session_main_display::print_ansi(const char *bytes, int length) {
-    if (bytes && length > 0)
+    if (!bytes || length <= 0)
+        return;
+    if (line_filter) {
+        interpreter_line_output out(view->interpreter());
+        line_filter->feed(bytes, size_t(length), out);
+    } else {
         view->xdisplay_ansi_text(bytes, length);
+    }
 }
 
 void session_main_display::display_tilde_text(const char *bytes, int length) {
