@@ -22,7 +22,9 @@ void interpreter_line_output::highlighted_text(const char *text, size_t length, 
 // raw_at[k] is where the k-th plain byte was in raw, and raw_at[plain size]
 // is the end of the last one.
 void game_line_filter::plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at) {
-    plain.clear();
+    plain.resize(length);
+    char *to = &plain[0];
+    size_t count = 0;
     if (raw_at)
         raw_at->clear();
     size_t i = 0;
@@ -43,12 +45,13 @@ void game_line_filter::plain_text(const char *raw, size_t length, std::string &p
             i++;
             continue;
         }
-        plain += c ? char(c) : '.';
+        to[count++] = c ? char(c) : '.';
         if (raw_at)
             raw_at->push_back(uint32_t(i));
         after_last = uint32_t(i + 1);
         i++;
     }
+    plain.resize(count);
     if (raw_at)
         raw_at->push_back(after_last);
 }
@@ -71,10 +74,13 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
     }
     const char *p = bytes;
     const char *end = bytes + length;
+    run_start = nullptr;
+    run_length = 0;
     while (p < end) {
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         if (!nl) {
             // A partial line (a prompt) is shown now.
+            flush_run(out);
             out.game_text(p, size_t(end - p));
             if (line.size() < most_line_bytes)
                 line.append(p, std::min(size_t(end - p), most_line_bytes - line.size()));
@@ -83,6 +89,7 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
         }
         size_t n = size_t(nl + 1 - p);
         if (partial_shown) {
+            flush_run(out);
             out.game_text(p, n);
             if (line.size() < most_line_bytes)
                 line.append(p, std::min(n, most_line_bytes - line.size()));
@@ -90,26 +97,39 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
             rules.examine_triggers_only(plain.data(), plain.size());
             partial_shown = false;
         } else if (line.empty()) {
-            finished_line(p, n, out);
+            if (finished_line(p, n, out)) {
+                if (!run_start)
+                    run_start = p;
+                run_length = size_t(nl + 1 - run_start);
+            }
         } else {
+            flush_run(out);
             line.append(p, n);
-            finished_line(line.data(), line.size(), out);
+            if (finished_line(line.data(), line.size(), out))
+                out.game_text(line.data(), line.size());
         }
         line.clear();
         p = nl + 1;
     }
+    flush_run(out);
 }
 
-void game_line_filter::finished_line(const char *raw, size_t length, game_line_output &out) {
+void game_line_filter::flush_run(game_line_output &out) {
+    if (run_start && run_length)
+        out.game_text(run_start, run_length);
+    run_start = nullptr;
+    run_length = 0;
+}
+
+bool game_line_filter::finished_line(const char *raw, size_t length, game_line_output &out) {
     size_t judged = std::min(length, most_line_bytes);
     plain_text(raw, judged, plain, nullptr);
     rules.examine(plain.data(), plain.size(), verdict);
+    if (!verdict.gag && verdict.spans.empty())
+        return true;
+    flush_run(out);
     if (verdict.gag)
-        return;
-    if (verdict.spans.empty()) {
-        out.game_text(raw, length);
-        return;
-    }
+        return false;
     plain_text(raw, judged, plain, &raw_at);
     size_t shown = 0; // raw bytes already given to the output
     for (const highlight_span &s : verdict.spans) {
@@ -132,4 +152,5 @@ void game_line_filter::finished_line(const char *raw, size_t length, game_line_o
     }
     if (shown < length)
         out.game_text(raw + shown, length - shown);
+    return false;
 }

@@ -50,7 +50,10 @@ class game_line_filter {
     static void plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at);
 
   private:
-    void finished_line(const char *raw, size_t length, game_line_output &out);
+    // Shows the line, or leaves it to the caller (returns true) so that
+    // lines shown as received go to the output together.
+    bool finished_line(const char *raw, size_t length, game_line_output &out);
+    void flush_run(game_line_output &out);
 
     automation &rules;
     std::string line;           // the unfinished line so far (raw)
@@ -59,4 +62,7 @@ class game_line_filter {
     std::vector<uint32_t> raw_at;
     std::string codes;
     line_verdict verdict;
+    // Lines of the current block shown as received, not yet given out.
+    const char *run_start = nullptr;
+    size_t run_length = 0;
 };

@@ -68,6 +68,60 @@ std::string compile_regex(regex_t &re, const std::string &pattern, bool match_ca
     return std::string();
 }
 
+// The longest run of literal bytes every match must contain, or "" when
+// that is not plain to see (alternatives, or nothing of three bytes). Runs
+// inside groups, before a quantifier that allows zero, or in brackets do
+// not count.
+std::string required_literal(const std::string &p) {
+    if (p.find('|') != std::string::npos)
+        return std::string();
+    std::string best, run;
+    auto end_run = [&]() {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    int depth = 0;
+    for (size_t i = 0; i < p.size(); i++) {
+        char c = p[i];
+        char next = i + 1 < p.size() ? p[i + 1] : 0;
+        bool optional_next = next == '?' || next == '*' || next == '{';
+        if (c == '(') {
+            end_run();
+            depth++;
+        } else if (c == ')') {
+            end_run();
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if (c == '[') {
+            end_run();
+            size_t j = i + 1;
+            if (j < p.size() && p[j] == '^')
+                j++;
+            if (j < p.size() && p[j] == ']')
+                j++;
+            while (j < p.size() && p[j] != ']')
+                j++;
+            i = j;
+        } else if (c == '\\') {
+            end_run();
+            i++; // escapes such as \w stand for classes: not literal
+        } else if (std::strchr(".^$*+?{}", c)) {
+            end_run();
+            if (c == '{')
+                while (i < p.size() && p[i] != '}')
+                    i++;
+        } else if (depth > 0 || optional_next) {
+            end_run();
+        } else {
+            run += c;
+            if (next == '+')
+                end_run();
+        }
+    }
+    end_run();
+    return best.size() >= 3 ? best : std::string();
+}
+
 } // namespace
 
 text_pattern_set::~text_pattern_set() { clear(); }
@@ -84,6 +138,8 @@ void text_pattern_set::clear() {
     out_count.clear();
     out_ids.clear();
     plain_length.clear();
+    gate_seen.clear();
+    scan_number = 0;
     classes = 1;
     std::memset(byte_class, 0, sizeof byte_class);
 }
@@ -130,6 +186,18 @@ int text_pattern_set::add(const std::string &pattern, bool regex, bool match_cas
 // a full transition table, with each state's outputs (its own and those
 // of the states its failure chain reaches).
 void text_pattern_set::finish() {
+    for (int id : regex_ids) {
+        std::string literal = required_literal(patterns[size_t(id)].text);
+        if (literal.empty() || patterns[size_t(id)].gate >= 0)
+            continue;
+        patterns.emplace_back();
+        entry &g = patterns.back();
+        g.text = literal;
+        g.gate_for = id;
+        patterns[size_t(id)].gate = int(patterns.size() - 1);
+    }
+    gate_seen.assign(patterns.size(), 0);
+    scan_number = 0;
     std::memset(byte_class, 0, sizeof byte_class);
     classes = 1;
     for (const entry &e : patterns) {
@@ -232,6 +300,10 @@ void text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
             uint32_t end = uint32_t(i + 1);
             uint32_t start = end - plain_length[size_t(id)];
             const entry &e = patterns[size_t(id)];
+            if (e.gate_for >= 0) {
+                gate_seen[size_t(e.gate_for)] = scan_number;
+                continue;
+            }
             if (e.match_case && std::memcmp(text + start, e.text.data(), e.text.size()) != 0)
                 continue;
             hits.push_back(pattern_hit{id, start, end});
@@ -240,7 +312,7 @@ void text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
 }
 
 void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits) {
-    if (e.off)
+    if (e.off || (e.gate >= 0 && gate_seen[size_t(id)] != scan_number))
         return;
     size_t limit = std::min(length, regex_line_limit);
     size_t at = 0;
@@ -265,6 +337,10 @@ void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t len
 }
 
 void text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+    if (++scan_number == 0) {
+        std::fill(gate_seen.begin(), gate_seen.end(), 0);
+        scan_number = 1;
+    }
     scan_plain(text, length, hits);
     for (int id : regex_ids)
         scan_regex(patterns[size_t(id)], id, text, length, hits);

@@ -3,7 +3,9 @@
 // case checked where a pattern asks for it) and POSIX extended regular
 // expressions with bounded work (no back-references, bounded repeat counts,
 // at most regex_line_limit bytes of a line, and a pattern whose match took
-// longer than regex_time_limit_ms is switched off).
+// longer than regex_time_limit_ms is switched off). A regular expression
+// that needs a literal text of three bytes or more is only tried on lines
+// where the automaton found that text.
 #pragma once
 
 #include <regex.h>
@@ -59,6 +61,8 @@ class text_pattern_set {
         bool all_hits = false;
         bool off = false;
         bool compiled = false;
+        int gate = -1;     // regex: the plain pattern that must be in a line it can match
+        int gate_for = -1; // plain: the regex this pattern stands guard for (never reported)
         regex_t re;
     };
     void scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits);
@@ -75,4 +79,6 @@ class text_pattern_set {
     std::vector<uint32_t> out_count;
     std::vector<int32_t> out_ids;
     std::vector<uint32_t> plain_length;
+    std::vector<uint32_t> gate_seen; // per pattern: the scan that found its gate
+    uint32_t scan_number = 0;
 };
