@@ -67,6 +67,7 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
     rules.refresh();
     if (!rules.judges_lines()) {
         // Nothing to judge: the text goes straight through.
+        release_partial(out);
         out.game_text(bytes, length);
         line.clear();
         partial_shown = bytes[length - 1] != '\n' || (partial_shown && !std::memchr(bytes, '\n', length));
@@ -79,12 +80,18 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
     while (p < end) {
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         if (!nl) {
-            // A partial line (a prompt) is shown now.
+            // The start of a line: held until its end or the next repaint.
             flush_run(out);
-            out.game_text(p, size_t(end - p));
-            if (line.size() < most_line_bytes)
-                line.append(p, std::min(size_t(end - p), most_line_bytes - line.size()));
-            partial_shown = true;
+            size_t n = size_t(end - p);
+            if (partial_shown) {
+                out.game_text(p, n);
+                line.append(p, std::min(n, most_line_bytes - std::min(line.size(), most_line_bytes)));
+            } else if (line.size() + n > most_line_bytes) {
+                release_partial(out);
+                out.game_text(p, n);
+            } else {
+                line.append(p, n);
+            }
             return;
         }
         size_t n = size_t(nl + 1 - p);
@@ -112,6 +119,13 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
         p = nl + 1;
     }
     flush_run(out);
+}
+
+void game_line_filter::release_partial(game_line_output &out) {
+    if (line.empty() || partial_shown)
+        return;
+    out.game_text(line.data(), line.size());
+    partial_shown = true;
 }
 
 void game_line_filter::flush_run(game_line_output &out) {

@@ -1,8 +1,11 @@
 // Game text on its way to the main display, judged line by line before it is
 // stored: a gagged line never reaches the display, highlighted words are
 // shown in their colour, and every finished line is offered to the
-// triggers. A partial line (a prompt) is shown at once; when it is finished
-// later only the triggers see it.
+// triggers. A partial line is held until its end arrives, or until the
+// display shows other text or repaints (once per tick), so a line the game
+// protocol hands over in pieces is still judged whole, and a prompt still
+// shows at once; a line shown before its end is only seen by the triggers
+// when it is finished.
 #pragma once
 
 #include "session/automation.h"
@@ -43,6 +46,8 @@ class game_line_filter {
 
     explicit game_line_filter(automation &rules) : rules(rules) {}
     void feed(const char *bytes, size_t length, game_line_output &out);
+    // Shows the held partial line (before other text, and at each repaint).
+    void release_partial(game_line_output &out);
     // The display was cleared or the connection ended: no partial line.
     void reset();
 

@@ -63,6 +63,8 @@ class session_main_display : public main_display_port, public tagged_display {
 
   private:
     void announce_lines();
+    // Shows game text the filter holds back (a line without its end yet).
+    void release_partial_line();
 
     vesk_main_ansi_display *view;
     line_listener_set listeners;

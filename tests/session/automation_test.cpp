@@ -167,23 +167,28 @@ TEST(AutomationFilter, ColourCodesInsideAHighlightStillTakeEffect) {
     EXPECT_EQ(f.out.shown, "A <54:red dragon>\x1b[31m!\n");
 }
 
-TEST(AutomationFilter, LinesSplitAcrossBlocksAndPromptsBeforeTheirEnd) {
+TEST(AutomationFilter, LinesInPiecesAreJudgedWholeAndPromptsShowAtTheRepaint) {
     filter_fixture f;
     f.rules.add(rule(automation_kind::gag, "spam"));
     f.rules.add(rule(automation_kind::trigger, "Password:", "secret"));
-    // A line whose end arrives in the same block as the rest is judged whole.
+    // The game protocol hands text over in pieces (at every ';'): a line
+    // whose end comes before the repaint is judged whole.
     f.filter.feed("first sp", 8, f.out);
-    EXPECT_EQ(f.out.shown, "first sp") << "a partial line is shown at once";
-    f.filter.feed("am line\nok\n", 11, f.out);
-    EXPECT_EQ(f.out.shown, "first spam line\nok\n") << "it was shown already, so the gag cannot take it back";
+    EXPECT_EQ(f.out.shown, "") << "held until its end or the repaint";
+    f.filter.feed("am; line\nok\n", 12, f.out);
+    EXPECT_EQ(f.out.shown, "ok\n") << "the gag saw the whole line";
+    f.out.shown.clear();
+    f.filter.feed("Passw", 5, f.out);
+    f.filter.feed("ord:", 4, f.out);
+    f.filter.release_partial(f.out);
+    EXPECT_EQ(f.out.shown, "Password:") << "a prompt shows at the repaint";
+    EXPECT_TRUE(f.sent().empty()) << "an unfinished prompt fires nothing";
+    f.filter.feed(" spam\n", 6, f.out);
+    EXPECT_EQ(f.out.shown, "Password: spam\n") << "shown already, so the gag cannot take it back";
+    EXPECT_EQ(f.sent(), std::vector<std::string>{"secret"}) << "the finished line fires";
     f.out.shown.clear();
     f.filter.feed("spam\nreal\n", 10, f.out);
     EXPECT_EQ(f.out.shown, "real\n");
-    f.filter.feed("Passw", 5, f.out);
-    f.filter.feed("ord:", 4, f.out);
-    EXPECT_TRUE(f.sent().empty()) << "an unfinished prompt fires nothing";
-    f.filter.feed("\n", 1, f.out);
-    EXPECT_EQ(f.sent(), std::vector<std::string>{"secret"}) << "the finished line fires";
 }
 
 TEST(AutomationFilter, WithoutRulesTextPassesUntouchedAndRulesApplyOnceAdded) {
