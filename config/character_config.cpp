@@ -161,6 +161,7 @@ void character_config::write_config_xml(vesk_xml_writer &writer) const {
         writer.end_tag("single_popup_window", 1);
     }
     writer.end_tag("popup_window_list", 1);
-    automation.write_xml(writer);
+    if (!automation.all().empty())
+        automation.write_xml(writer);
     writer.end_tag("single_config", 1);
 }
