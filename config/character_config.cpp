@@ -37,6 +37,7 @@ void character_config::copyfrom(const character_config &other) {
     for (int i = 0; i < config_key_count; i++)
         values[i] = other.values[i];
     popups = other.popups;
+    automation = other.automation;
 }
 
 void character_config::store_text_font(const char *face, int size) {
@@ -128,6 +129,8 @@ void character_config::load_config_xml(vesk_xml_reader &reader) {
                 panel_font = text;
         } else if (word_equal(tag, "popup_window_list")) {
             read_popup_list(reader);
+        } else if (word_equal(tag, "automation_list")) {
+            automation.read_xml(reader);
         } else if (!read_legacy_key(tag, reader)) {
             reader.skip_data();
         }
@@ -158,5 +161,7 @@ void character_config::write_config_xml(vesk_xml_writer &writer) const {
         writer.end_tag("single_popup_window", 1);
     }
     writer.end_tag("popup_window_list", 1);
+    if (!automation.all().empty())
+        automation.write_xml(writer);
     writer.end_tag("single_config", 1);
 }

@@ -2,6 +2,7 @@
 // key table and the popup geometry list, with their XML form.
 #pragma once
 
+#include "config/automation_rules.h"
 #include "config/config_keys.h"
 #include "config/popup_geometry.h"
 
@@ -40,6 +41,7 @@ class character_config {
     void store_button_font(const char *face, int size);
 
     popup_geometry_list popups;
+    automation_rule_list automation;
 
   private:
     std::string name;

@@ -40,6 +40,10 @@ const command_row slash_commands[] = {
     // Whole word only: trusting a server key is never an accident of an
     // abbreviation.
     {client_command::trust, "//trust", match_kind::word, 0, "//trust"},
+    {client_command::alias, "//alias", match_kind::word, 0, "//alias"},
+    {client_command::trigger, "//trigger", match_kind::word, 0, "//trigger"},
+    {client_command::highlight, "//highlight", match_kind::word, 0, "//highlight"},
+    {client_command::gag, "//gag", match_kind::word, 0, "//gag"},
 };
 
 const command_row disconnected_words[] = {
@@ -80,8 +84,14 @@ bool client_command_touches_files(client_command command) {
     return command == client_command::debugfilename || command == client_command::debuglevel;
 }
 
+bool client_command_edits_automation(client_command command) {
+    return command == client_command::alias || command == client_command::trigger ||
+           command == client_command::highlight || command == client_command::gag;
+}
+
 bool client_command_typed_only(client_command command) {
-    return client_command_touches_files(command) || command == client_command::trust;
+    return client_command_touches_files(command) || command == client_command::trust ||
+           client_command_edits_automation(command);
 }
 
 const char *client_command_name(client_command command) {

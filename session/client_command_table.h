@@ -25,6 +25,10 @@ enum class client_command {
     soundtest,
     colorflash,
     trust,
+    alias,
+    trigger,
+    highlight,
+    gag,
     send_to_server, // anything else while connected
     connect,        // disconnected words
     quit_word,
@@ -40,8 +44,12 @@ client_command classify_client_command(const char *line, bool connected);
 
 // Commands that open or change files (the log target, the log volume).
 bool client_command_touches_files(client_command command);
+// "//alias", "//trigger", "//highlight" and "//gag": they edit the player's
+// automation, which the server may not do.
+bool client_command_edits_automation(client_command command);
 // Commands a server-defined button may never run: those that touch files and
-// "//trust", which decides which server key the player trusts.
+// "//trust", which decides which server key the player trusts, and those that
+// edit the player's automation.
 bool client_command_typed_only(client_command command);
 
 const char *client_command_name(client_command command);

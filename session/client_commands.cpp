@@ -41,6 +41,9 @@ void main_window_logic::process_command_line(const char *line, bool echo, comman
     // A line typed while the server asked for hidden input is never echoed.
     if (echo && !ports.command_line->is_password_mode())
         echo_line(line);
+    // Typed aliases stand for their commands (never in hidden input).
+    if (origin == command_origin::typed && !ports.command_line->is_password_mode() && run_alias(line))
+        return;
     client_command command = classify_client_command(line, manager.is_connected());
     if (origin == command_origin::server_button && client_command_typed_only(command)) {
         if (log_level > 0)
@@ -159,6 +162,12 @@ void main_window_logic::run_client_command(client_command command, const char *l
         break;
     case client_command::trust:
         trust_server_key();
+        break;
+    case client_command::alias:
+    case client_command::trigger:
+    case client_command::highlight:
+    case client_command::gag:
+        automation_command(command, argument);
         break;
     case client_command::send_to_server:
         if (!manager.send_command(line) && manager.has_socket()) {

@@ -21,7 +21,11 @@ const char *const quit_tooltip =
 
 main_window_logic::main_window_logic(const session_ports &ports, const session_identity &identity,
                                      rpc_link_factory *factory, host_resolver *resolver)
-    : ports(ports), ids(identity), manager(factory, resolver, this) {}
+    : ports(ports), ids(identity), manager(factory, resolver, this) {
+    automation_engine.set_rule_source([this]() -> const automation_rule_list * {
+        return this->ports.settings ? this->ports.settings->automation_rules() : nullptr;
+    });
+}
 
 void main_window_logic::colour(display_colour c) { ports.display->set_colour(c); }
 
@@ -294,6 +298,7 @@ void main_window_logic::on_timer() {
         ports.command_line->take_focus();
     }
     ports.host->run_main_loop_tick();
+    run_automation();
     if (!pending.empty()) {
         ports.display->follow_bottom();
         colour(display_colour::normal);

@@ -4,11 +4,13 @@
 // the order of work in each 20 ms timer event.
 #pragma once
 
+#include "session/automation.h"
 #include "session/client_command_table.h"
 #include "session/connection_manager.h"
 #include "session/tagged/login_state.h"
 #include "core/shutdown_countdown.h"
 #include "session/exit_decision.h"
+#include "session/game_line_filter.h"
 #include "session/menu_dispatch.h"
 #include "session/session_ports.h"
 
@@ -104,6 +106,13 @@ class main_window_logic : public connection_events {
     int shutdown_countdown() const { return countdown.shutdown_countdown; }
     bool has_pending_messages() const { return !pending.empty(); }
 
+    // Highlights, gags, triggers and aliases (session/automation_commands.cpp).
+    automation &automation_rules() { return automation_engine; }
+    // Game text for the main display passes through this filter.
+    game_line_filter &game_lines() { return line_filter; }
+    // Sends what fired triggers asked for and shows the engine's notices.
+    void run_automation();
+
     bool suspended() const { return suspended_flag; }
     bool linewrap() const { return linewrap_flag; }
     const session_identity &identity() const { return ids; }
@@ -122,6 +131,8 @@ class main_window_logic : public connection_events {
     void message_lines(const char *text);
     bool config_panel(const char *panel, const char *action);
     void change_menu_setting(const menu_setting &item, menu_window_port &window);
+    void automation_command(client_command command, const char *argument);
+    bool run_alias(const char *line);
 
     session_ports ports;
     session_identity ids;
@@ -136,4 +147,6 @@ class main_window_logic : public connection_events {
     std::string pending;
     std::string url_request;
     std::function<void(const std::string &)> key_change_hook;
+    automation automation_engine;
+    game_line_filter line_filter{automation_engine};
 };

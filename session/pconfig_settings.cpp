@@ -30,3 +30,5 @@ void pconfig_settings::store_font(bool text_font, const char *face, int size) {
     else
         current.store_button_font(face, size);
 }
+
+automation_rule_list *pconfig_settings::automation_rules() { return &PConfig::instance().current().automation; }

@@ -13,4 +13,5 @@ class pconfig_settings : public session_settings_port {
     void use_default_preferences() override;
     void save_character_config() override;
     void store_font(bool text_font, const char *face, int size) override;
+    automation_rule_list *automation_rules() override;
 };

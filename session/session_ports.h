@@ -3,6 +3,7 @@
 // The toolkit shell implements them with the real windows; tests record calls.
 #pragma once
 
+#include "config/automation_rules.h"
 #include "config/config_keys.h"
 #include "config/menu_settings.h"
 #include "core/shutdown_countdown.h"
@@ -68,6 +69,8 @@ class session_panels_port {
     virtual void stop_audio() {}
     // "//soundtest NAME": plays a sound of the soundpack.
     virtual void sound_test(const char * /*name*/) {}
+    // Plays a sound of the soundpack without a word (a trigger's sound).
+    virtual void play_sound(const char * /*name*/) {}
 };
 
 // Character settings by their key, and the system configuration's sound and
@@ -86,6 +89,9 @@ class session_settings_port {
     // Records the font in use (face and point size) as the text font or as
     // the panel ("button") font of the character configuration.
     virtual void store_font(bool text_font, const char *face, int size) = 0;
+    // The current character's highlights, gags, triggers and aliases; null
+    // when there is no character configuration.
+    virtual automation_rule_list *automation_rules() { return nullptr; }
 };
 
 // The window and process around the session.

@@ -46,6 +46,11 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     // Two m-code values in turn, e.g. (ansi_m_bright, ansi_m_yellow).
     void set_ansi_colour(int attribute, int colour);
     void reset_colour();
+    // Puts a colour state saved with state() back in force.
+    void set_state(colour_state state) {
+        current = state;
+        process_color_state_change();
+    }
     void render_flush();
     // Closes the pending run when there is one (before saving a log).
     void flush_pending() {

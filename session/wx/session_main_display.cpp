@@ -24,11 +24,25 @@ session_main_display::session_main_display(wxWindow *parent) {
 }
 
 void session_main_display::print_ansi(const char *bytes, int length) {
-    if (bytes && length > 0)
+    if (!bytes || length <= 0)
+        return;
+    if (line_filter) {
+        interpreter_line_output out(view->interpreter());
+        line_filter->feed(bytes, size_t(length), out);
+    } else {
         view->xdisplay_ansi_text(bytes, length);
+    }
+}
+
+void session_main_display::release_partial_line() {
+    if (!line_filter)
+        return;
+    interpreter_line_output out(view->interpreter());
+    line_filter->release_partial(out);
 }
 
 void session_main_display::display_tilde_text(const char *bytes, int length) {
+    release_partial_line();
     if (bytes && length > 0)
         view->display_tilde_text(bytes, length);
 }
@@ -36,12 +50,14 @@ void session_main_display::display_tilde_text(const char *bytes, int length) {
 // The client's own messages are UTF-8 (file names, texts from the server's
 // string fields); the display keeps its one 8-bit encoding.
 void session_main_display::print(const char *text) {
+    release_partial_line();
     if (text)
         view->print_client_text(text);
 }
 
 // The client's own messages: bold yellow or bold white, back to normal after.
 void session_main_display::set_colour(display_colour colour) {
+    release_partial_line();
     view->reset_colour();
     if (colour == display_colour::normal)
         return;
@@ -49,11 +65,13 @@ void session_main_display::set_colour(display_colour colour) {
 }
 
 void session_main_display::refresh() {
+    release_partial_line();
     view->text_changed();
     announce_lines();
 }
 
 void session_main_display::flush() {
+    release_partial_line();
     view->render_flush();
     view->text_changed();
     announce_lines();
@@ -70,6 +88,7 @@ void session_main_display::follow_bottom() {
 }
 
 void session_main_display::clear() {
+    release_partial_line();
     announce_lines();
     view->clear_display();
     listeners.cleared();

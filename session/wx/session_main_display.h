@@ -3,6 +3,7 @@
 // display interfaces.
 #pragma once
 
+#include "session/game_line_filter.h"
 #include "session/session_ports.h"
 #include "session/tagged/tagged_targets.h"
 #include "text/accessible_text.h"
@@ -47,6 +48,9 @@ class session_main_display : public main_display_port, public tagged_display {
     void parse_colorflash(const char *text) override { view->parse_colorflash(text); }
     void debug_fill() override { view->debug_fill(); }
 
+    // Game text passes this filter (gags, highlights, triggers) when set.
+    void set_line_filter(game_line_filter *filter) { line_filter = filter; }
+
     // Readers of finished lines (speech, accessible text, session logs).
     void add_line_listener(line_listener *listener) { listeners.add(listener); }
     void remove_line_listener(line_listener *listener) { listeners.remove(listener); }
@@ -60,10 +64,13 @@ class session_main_display : public main_display_port, public tagged_display {
 
   private:
     void announce_lines();
+    // Shows game text the filter holds back (a line without its end yet).
+    void release_partial_line();
 
     vesk_main_ansi_display *view;
     line_listener_set listeners;
     // The display's text for screen readers; filled and fed only once a
     // reader asked for it.
     accessible_line_window accessible_lines;
+    game_line_filter *line_filter = nullptr;
 };

@@ -56,6 +56,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.settings = setup.settings;
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
+    display->set_line_filter(&session->game_lines());
     audio = std::make_unique<session_audio>(display.get());
     create_button_groups();
     create_status_panels();

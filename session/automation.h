@@ -1,0 +1,111 @@
+// The player's automation at work: the current character's highlights, gags
+// and triggers judged against each finished line of game text, aliases
+// expanded from typed lines, and the "//alias", "//trigger", "//highlight"
+// and "//gag" commands that edit the rules. Triggers are limited per line
+// and per second so that one answering its own output cannot loop.
+#pragma once
+
+#include "config/automation_rules.h"
+#include "session/text_patterns.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct highlight_span {
+    uint32_t start, end; // offsets into the line's plain text
+    int colour;          // ansi_m_red .. ansi_m_white
+};
+
+struct line_verdict {
+    bool gag = false;
+    std::vector<highlight_span> spans; // sorted, not overlapping
+};
+
+// What one fired trigger asks for; run on the next tick.
+struct trigger_firing {
+    std::vector<std::string> commands;
+    std::string sound;
+};
+
+class automation {
+  public:
+    static const int most_commands_per_line = 10;
+    static const int most_firings_per_second = 20;
+    static const int most_alias_commands = 50;
+
+    // The rules of the current character; compiled again whenever they
+    // changed. Null: no rules.
+    void use_rules(const automation_rule_list *rules);
+    // Where the current rules come from; refresh() asks it.
+    void set_rule_source(std::function<const automation_rule_list *()> source_of_rules) {
+        rule_source = std::move(source_of_rules);
+    }
+    void refresh() {
+        if (rule_source)
+            use_rules(rule_source());
+    }
+    // Any highlight, gag or trigger to judge lines with.
+    bool judges_lines() const { return line_rules > 0; }
+
+    // Judges one finished line (plain text, no colour codes): gag and
+    // highlights go to the verdict, fired triggers are queued.
+    void examine(const char *plain, size_t length, line_verdict &verdict);
+    // The triggers alone (a line partly shown before it was finished).
+    void examine_triggers_only(const char *plain, size_t length);
+
+    // The commands a typed line stands for when its first word is an alias
+    // ($1..$9 the words after it, $* all of them, $$ a dollar; without any
+    // of these the words after it are appended; ';' separates commands and
+    // "\;" is a semicolon). False when the line is no alias.
+    bool expand_alias(const char *line, std::vector<std::string> &commands) const;
+
+    std::vector<trigger_firing> take_firings();
+    // Messages for the player (trigger limits, rules switched off).
+    std::vector<std::string> take_notices();
+
+    // "//alias", "//trigger", "//highlight", "//gag" with their argument:
+    // list, add or remove. Returns the text for the player; changed is set
+    // when the rules were edited (they should be saved).
+    static std::string run_command(automation_kind kind, const char *argument, automation_rule_list &rules,
+                                   bool &changed);
+    // Empty when a rule can be kept, otherwise why not (bad pattern with the
+    // compiler's message, unknown colour, missing action).
+    static std::string check_rule(const automation_rule &rule);
+    // The highlight colours by name; 0 for an unknown name.
+    static int colour_by_name(const std::string &name);
+    static const char *colour_names();
+    // One line describing a rule, as the lists show it.
+    static std::string describe(const automation_rule &rule);
+
+  private:
+    struct compiled_rule {
+        automation_kind kind;
+        int pattern_id;
+        int colour;
+        std::vector<std::string> commands;
+        std::string sound;
+        std::string name;
+    };
+    void compile(const automation_rule_list &rules);
+    void judge(const char *plain, size_t length, line_verdict *verdict);
+    void fire(const compiled_rule &rule, const char *plain, size_t length, int &commands_left);
+    bool allow_firing();
+
+    std::function<const automation_rule_list *()> rule_source;
+    const automation_rule_list *source = nullptr;
+    uint64_t compiled_revision = 0;
+    text_pattern_set patterns;
+    std::vector<compiled_rule> line_rule_list; // by pattern id
+    int line_rules = 0;
+    std::vector<automation_rule> aliases;
+    std::vector<pattern_hit> hits;
+    std::vector<uint32_t> seen_stamp;
+    uint32_t stamp = 0;
+    std::vector<trigger_firing> firings;
+    std::vector<std::string> notices;
+    int64_t second_start = -1000000;
+    int fired_this_second = 0;
+    bool told_second_limit = false;
+};

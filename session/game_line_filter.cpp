@@ -1,0 +1,170 @@
+// Line-by-line judging of game text before the display stores it.
+#include "session/game_line_filter.h"
+
+#include "text/vesk_ansi_interpreter.h"
+
+#include <algorithm>
+#include <cstring>
+
+void interpreter_line_output::game_text(const char *bytes, size_t length) {
+    interp.xdisplay_ansi_text(bytes, length);
+}
+
+void interpreter_line_output::highlighted_text(const char *text, size_t length, int colour) {
+    colour_state before = interp.state();
+    interp.set_ansi_colour(ansi_m_bright, colour);
+    interp.print_text(text, length);
+    interp.set_state(before);
+    interp.text_arrived = true;
+}
+
+// Skips "ESC [ parameters final" and two-byte escapes; drops CR and LF.
+// raw_at[k] is where the k-th plain byte was in raw, and raw_at[plain size]
+// is the end of the last one.
+void game_line_filter::plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at) {
+    plain.resize(length);
+    char *to = &plain[0];
+    size_t count = 0;
+    if (raw_at)
+        raw_at->clear();
+    size_t i = 0;
+    uint32_t after_last = 0;
+    while (i < length) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == 0x1b) {
+            i++;
+            if (i < length && raw[i] == '[') {
+                i++;
+                while (i < length && !(raw[i] >= 0x40 && raw[i] <= 0x7e))
+                    i++;
+            }
+            i++;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            i++;
+            continue;
+        }
+        to[count++] = c ? char(c) : '.';
+        if (raw_at)
+            raw_at->push_back(uint32_t(i));
+        after_last = uint32_t(i + 1);
+        i++;
+    }
+    plain.resize(count);
+    if (raw_at)
+        raw_at->push_back(after_last);
+}
+
+void game_line_filter::reset() {
+    line.clear();
+    partial_shown = false;
+}
+
+void game_line_filter::feed(const char *bytes, size_t length, game_line_output &out) {
+    if (!bytes || !length)
+        return;
+    rules.refresh();
+    if (!rules.judges_lines()) {
+        // Nothing to judge: the text goes straight through.
+        release_partial(out);
+        out.game_text(bytes, length);
+        line.clear();
+        partial_shown = bytes[length - 1] != '\n' || (partial_shown && !std::memchr(bytes, '\n', length));
+        return;
+    }
+    const char *p = bytes;
+    const char *end = bytes + length;
+    run_start = nullptr;
+    run_length = 0;
+    while (p < end) {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!nl) {
+            // The start of a line: held until its end or the next repaint.
+            flush_run(out);
+            size_t n = size_t(end - p);
+            if (partial_shown) {
+                out.game_text(p, n);
+                line.append(p, std::min(n, most_line_bytes - std::min(line.size(), most_line_bytes)));
+            } else if (line.size() + n > most_line_bytes) {
+                release_partial(out);
+                out.game_text(p, n);
+            } else {
+                line.append(p, n);
+            }
+            return;
+        }
+        size_t n = size_t(nl + 1 - p);
+        if (partial_shown) {
+            flush_run(out);
+            out.game_text(p, n);
+            if (line.size() < most_line_bytes)
+                line.append(p, std::min(n, most_line_bytes - line.size()));
+            plain_text(line.data(), line.size(), plain, nullptr);
+            rules.examine_triggers_only(plain.data(), plain.size());
+            partial_shown = false;
+        } else if (line.empty()) {
+            if (finished_line(p, n, out)) {
+                if (!run_start)
+                    run_start = p;
+                run_length = size_t(nl + 1 - run_start);
+            }
+        } else {
+            flush_run(out);
+            line.append(p, n);
+            if (finished_line(line.data(), line.size(), out))
+                out.game_text(line.data(), line.size());
+        }
+        line.clear();
+        p = nl + 1;
+    }
+    flush_run(out);
+}
+
+void game_line_filter::release_partial(game_line_output &out) {
+    if (line.empty() || partial_shown)
+        return;
+    out.game_text(line.data(), line.size());
+    partial_shown = true;
+}
+
+void game_line_filter::flush_run(game_line_output &out) {
+    if (run_start && run_length)
+        out.game_text(run_start, run_length);
+    run_start = nullptr;
+    run_length = 0;
+}
+
+bool game_line_filter::finished_line(const char *raw, size_t length, game_line_output &out) {
+    size_t judged = std::min(length, most_line_bytes);
+    plain_text(raw, judged, plain, nullptr);
+    rules.examine(plain.data(), plain.size(), verdict);
+    if (!verdict.gag && verdict.spans.empty())
+        return true;
+    flush_run(out);
+    if (verdict.gag)
+        return false;
+    plain_text(raw, judged, plain, &raw_at);
+    size_t shown = 0; // raw bytes already given to the output
+    for (const highlight_span &s : verdict.spans) {
+        size_t from = raw_at[s.start];
+        size_t to = raw_at[s.end];
+        if (from > shown)
+            out.game_text(raw + shown, from - shown);
+        out.highlighted_text(plain.data() + s.start, s.end - s.start, s.colour);
+        // Colour codes inside the highlighted part still take effect after it.
+        codes.clear();
+        for (uint32_t k = s.start; k < s.end; k++) {
+            size_t a = raw_at[k] + 1;
+            size_t b = k + 1 < s.end ? raw_at[k + 1] : to;
+            if (b > a)
+                codes.append(raw + a, b - a);
+        }
+        if (!codes.empty())
+            out.game_text(codes.data(), codes.size());
+        shown = to;
+    }
+    if (shown < length)
+        out.game_text(raw + shown, length - shown);
+    return false;
+}

@@ -1,0 +1,73 @@
+// Game text on its way to the main display, judged line by line before it is
+// stored: a gagged line never reaches the display, highlighted words are
+// shown in their colour, and every finished line is offered to the
+// triggers. A partial line is held until its end arrives, or until the
+// display shows other text or repaints (once per tick), so a line the game
+// protocol hands over in pieces is still judged whole, and a prompt still
+// shows at once; a line shown before its end is only seen by the triggers
+// when it is finished.
+#pragma once
+
+#include "session/automation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class vesk_ansi_interpreter;
+
+// Where the filtered text goes.
+class game_line_output {
+  public:
+    virtual ~game_line_output() = default;
+    // Game text as received (with its colour codes).
+    virtual void game_text(const char *bytes, size_t length) = 0;
+    // Plain text in a highlight colour (ansi_m_red..ansi_m_white); the
+    // colour in force before it is in force again after it.
+    virtual void highlighted_text(const char *text, size_t length, int colour) = 0;
+};
+
+// The display model's interpreter as the output.
+class interpreter_line_output : public game_line_output {
+  public:
+    explicit interpreter_line_output(vesk_ansi_interpreter &interpreter) : interp(interpreter) {}
+    void game_text(const char *bytes, size_t length) override;
+    void highlighted_text(const char *text, size_t length, int colour) override;
+
+  private:
+    vesk_ansi_interpreter &interp;
+};
+
+class game_line_filter {
+  public:
+    // A line longer than this is judged by its beginning.
+    static const size_t most_line_bytes = 16384;
+
+    explicit game_line_filter(automation &rules) : rules(rules) {}
+    void feed(const char *bytes, size_t length, game_line_output &out);
+    // Shows the held partial line (before other text, and at each repaint).
+    void release_partial(game_line_output &out);
+    // The display was cleared or the connection ended: no partial line.
+    void reset();
+
+    // The line's text without colour codes or line ends (tests).
+    static void plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at);
+
+  private:
+    // Shows the line, or leaves it to the caller (returns true) so that
+    // lines shown as received go to the output together.
+    bool finished_line(const char *raw, size_t length, game_line_output &out);
+    void flush_run(game_line_output &out);
+
+    automation &rules;
+    std::string line;           // the unfinished line so far (raw)
+    bool partial_shown = false; // its beginning is on the display already
+    std::string plain;
+    std::vector<uint32_t> raw_at;
+    std::string codes;
+    line_verdict verdict;
+    // Lines of the current block shown as received, not yet given out.
+    const char *run_start = nullptr;
+    size_t run_length = 0;
+};

@@ -1,0 +1,389 @@
+// Plain patterns through one case-folded automaton (Aho-Corasick over byte
+// classes), regular expressions through regcomp/regexec with bounded work.
+#include "session/text_patterns.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+inline unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+// Back-references can make matching take exponential time; repeat counts
+// multiply the size of the compiled expression.
+std::string bounded_regex_problem(const std::string &p) {
+    const long most_repeats = 10000;
+    long product = 1;
+    bool in_bracket = false;
+    for (size_t i = 0; i < p.size(); i++) {
+        char c = p[i];
+        if (in_bracket) {
+            if (c == ']')
+                in_bracket = false;
+            continue;
+        }
+        if (c == '\\' && i + 1 < p.size()) {
+            if (p[i + 1] >= '1' && p[i + 1] <= '9')
+                return "back-references such as \\1 are not allowed";
+            i++;
+        } else if (c == '[') {
+            in_bracket = true;
+            if (i + 1 < p.size() && p[i + 1] == ']')
+                i++;
+        } else if (c == '{') {
+            long high = 0;
+            size_t j = i + 1;
+            while (j < p.size() && p[j] != '}') {
+                if (p[j] >= '0' && p[j] <= '9') {
+                    long n = 0;
+                    while (j < p.size() && p[j] >= '0' && p[j] <= '9' && n <= most_repeats)
+                        n = n * 10 + (p[j++] - '0');
+                    high = std::max(high, n);
+                } else {
+                    j++;
+                }
+            }
+            product *= std::max(high, 1L);
+            if (product > most_repeats)
+                return "repeat counts are too large (at most 10000 in all)";
+            i = j;
+        }
+    }
+    return std::string();
+}
+
+std::string compile_regex(regex_t &re, const std::string &pattern, bool match_case) {
+    std::string problem = bounded_regex_problem(pattern);
+    if (!problem.empty())
+        return problem;
+    int flags = REG_EXTENDED | (match_case ? 0 : REG_ICASE);
+    int rc = regcomp(&re, pattern.c_str(), flags);
+    if (rc != 0) {
+        char text[256];
+        regerror(rc, &re, text, sizeof text);
+        regfree(&re);
+        return text;
+    }
+    return std::string();
+}
+
+// The longest run of literal bytes every match must contain, or "" when
+// that is not plain to see (alternatives, or nothing of three bytes). Runs
+// inside groups, before a quantifier that allows zero, or in brackets do
+// not count.
+std::string required_literal(const std::string &p) {
+    if (p.find('|') != std::string::npos)
+        return std::string();
+    std::string best, run;
+    auto end_run = [&]() {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    int depth = 0;
+    for (size_t i = 0; i < p.size(); i++) {
+        char c = p[i];
+        char next = i + 1 < p.size() ? p[i + 1] : 0;
+        bool optional_next = next == '?' || next == '*' || next == '{';
+        if (c == '(') {
+            end_run();
+            depth++;
+        } else if (c == ')') {
+            end_run();
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if (c == '[') {
+            end_run();
+            size_t j = i + 1;
+            if (j < p.size() && p[j] == '^')
+                j++;
+            if (j < p.size() && p[j] == ']')
+                j++;
+            while (j < p.size() && p[j] != ']')
+                j++;
+            i = j;
+        } else if (c == '\\') {
+            end_run();
+            i++; // escapes such as \w stand for classes: not literal
+        } else if (std::strchr(".^$*+?{}", c)) {
+            end_run();
+            if (c == '{')
+                while (i < p.size() && p[i] != '}')
+                    i++;
+        } else if (depth > 0 || optional_next) {
+            end_run();
+        } else {
+            run += c;
+            if (next == '+')
+                end_run();
+        }
+    }
+    end_run();
+    return best.size() >= 3 ? best : std::string();
+}
+
+} // namespace
+
+text_pattern_set::~text_pattern_set() { clear(); }
+
+void text_pattern_set::clear() {
+    for (entry &e : patterns)
+        if (e.compiled)
+            regfree(&e.re);
+    patterns.clear();
+    regex_ids.clear();
+    timed_out.clear();
+    delta.clear();
+    out_first.clear();
+    out_count.clear();
+    out_ids.clear();
+    plain_length.clear();
+    gate_seen.clear();
+    scan_number = 0;
+    classes = 1;
+    std::memset(byte_class, 0, sizeof byte_class);
+}
+
+std::string text_pattern_set::check(const std::string &pattern, bool regex, bool match_case) {
+    if (pattern.empty())
+        return "the pattern is empty";
+    if (pattern.find('\0') != std::string::npos)
+        return "the pattern holds a null byte";
+    if (!regex)
+        return std::string();
+    regex_t re;
+    std::string error = compile_regex(re, pattern, match_case);
+    if (error.empty())
+        regfree(&re);
+    return error;
+}
+
+int text_pattern_set::add(const std::string &pattern, bool regex, bool match_case, bool all_hits,
+                          std::string &error) {
+    if (pattern.empty() || pattern.find('\0') != std::string::npos) {
+        error = check(pattern, regex, match_case);
+        return -1;
+    }
+    patterns.emplace_back();
+    entry &e = patterns.back();
+    e.text = pattern;
+    e.regex = regex;
+    e.match_case = match_case;
+    e.all_hits = all_hits;
+    if (regex) {
+        error = compile_regex(e.re, pattern, match_case);
+        if (!error.empty()) {
+            patterns.pop_back();
+            return -1;
+        }
+        e.compiled = true;
+        regex_ids.push_back(int(patterns.size() - 1));
+    }
+    return int(patterns.size() - 1);
+}
+
+// The trie of the folded plain patterns, then the failure links folded into
+// a full transition table, with each state's outputs (its own and those
+// of the states its failure chain reaches).
+void text_pattern_set::finish() {
+    for (int id : regex_ids) {
+        std::string literal = required_literal(patterns[size_t(id)].text);
+        if (literal.empty() || patterns[size_t(id)].gate >= 0)
+            continue;
+        patterns.emplace_back();
+        entry &g = patterns.back();
+        g.text = literal;
+        g.gate_for = id;
+        patterns[size_t(id)].gate = int(patterns.size() - 1);
+    }
+    gate_seen.assign(patterns.size(), 0);
+    scan_number = 0;
+    std::memset(byte_class, 0, sizeof byte_class);
+    classes = 1;
+    for (const entry &e : patterns) {
+        if (e.regex)
+            continue;
+        for (unsigned char c : e.text) {
+            unsigned char f = fold(c);
+            if (!byte_class[f]) {
+                byte_class[f] = uint8_t(classes++);
+                if (classes > 255)
+                    classes = 255; // more than 254 distinct bytes share the last class
+            }
+        }
+    }
+    for (int c = 'A'; c <= 'Z'; c++)
+        byte_class[c] = byte_class[c + 32];
+    std::vector<std::vector<int32_t>> own_outputs(1);
+    delta.assign(size_t(classes), -1);
+    plain_length.assign(patterns.size(), 0);
+    for (size_t id = 0; id < patterns.size(); id++) {
+        const entry &e = patterns[id];
+        if (e.regex)
+            continue;
+        plain_length[id] = uint32_t(e.text.size());
+        int32_t s = 0;
+        for (unsigned char c : e.text) {
+            size_t at = size_t(s) * size_t(classes) + byte_class[fold(c)];
+            if (delta[at] < 0) {
+                int32_t n = int32_t(own_outputs.size());
+                own_outputs.emplace_back();
+                delta.resize(delta.size() + size_t(classes), -1);
+                delta[at] = n;
+            }
+            s = delta[at];
+        }
+        own_outputs[size_t(s)].push_back(int32_t(id));
+    }
+    size_t states = own_outputs.size();
+    std::vector<int32_t> fail(states, 0);
+    std::vector<int32_t> order;
+    order.reserve(states);
+    for (int c = 0; c < classes; c++) {
+        int32_t &t = delta[size_t(c)];
+        if (t < 0) {
+            t = 0;
+        } else {
+            fail[size_t(t)] = 0;
+            order.push_back(t);
+        }
+    }
+    for (size_t i = 0; i < order.size(); i++) {
+        int32_t s = order[i];
+        for (int c = 0; c < classes; c++) {
+            size_t at = size_t(s) * size_t(classes) + size_t(c);
+            int32_t t = delta[at];
+            int32_t via_fail = delta[size_t(fail[size_t(s)]) * size_t(classes) + size_t(c)];
+            if (t < 0) {
+                delta[at] = via_fail;
+            } else {
+                fail[size_t(t)] = via_fail;
+                order.push_back(t);
+            }
+        }
+    }
+    out_first.assign(states, 0);
+    out_count.assign(states, 0);
+    out_ids.clear();
+    // Breadth-first order: a state's failure target is complete before it.
+    std::vector<int32_t> all_states;
+    all_states.push_back(0);
+    all_states.insert(all_states.end(), order.begin(), order.end());
+    std::vector<std::vector<int32_t>> outputs(states);
+    for (int32_t s : all_states) {
+        outputs[size_t(s)] = own_outputs[size_t(s)];
+        if (s != 0) {
+            const std::vector<int32_t> &more = outputs[size_t(fail[size_t(s)])];
+            outputs[size_t(s)].insert(outputs[size_t(s)].end(), more.begin(), more.end());
+        }
+    }
+    for (size_t s = 0; s < states; s++) {
+        out_first[s] = uint32_t(out_ids.size());
+        out_count[s] = uint32_t(outputs[s].size());
+        out_ids.insert(out_ids.end(), outputs[s].begin(), outputs[s].end());
+    }
+}
+
+void text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+    if (delta.empty())
+        return;
+    const int32_t *table = delta.data();
+    const size_t width = size_t(classes);
+    const uint32_t *counts = out_count.data();
+    int32_t s = 0;
+    for (size_t i = 0; i < length; i++) {
+        s = table[size_t(s) * width + byte_class[static_cast<unsigned char>(text[i])]];
+        if (counts[s] == 0)
+            continue;
+        for (uint32_t k = 0; k < counts[s]; k++) {
+            int id = out_ids[out_first[size_t(s)] + k];
+            uint32_t end = uint32_t(i + 1);
+            uint32_t start = end - plain_length[size_t(id)];
+            const entry &e = patterns[size_t(id)];
+            if (e.gate_for >= 0) {
+                gate_seen[size_t(e.gate_for)] = scan_number;
+                continue;
+            }
+            if (e.match_case && std::memcmp(text + start, e.text.data(), e.text.size()) != 0)
+                continue;
+            hits.push_back(pattern_hit{id, start, end});
+        }
+    }
+}
+
+void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits) {
+    if (e.off || (e.gate >= 0 && gate_seen[size_t(id)] != scan_number))
+        return;
+    size_t limit = std::min(length, regex_line_limit);
+    size_t at = 0;
+    auto began = std::chrono::steady_clock::now();
+    while (at <= limit) {
+        regmatch_t m[1];
+        m[0].rm_so = regoff_t(at);
+        m[0].rm_eo = regoff_t(limit);
+        int flags = REG_STARTEND | (at > 0 ? REG_NOTBOL : 0);
+        if (regexec(&e.re, text, 1, m, flags) != 0)
+            break;
+        hits.push_back(pattern_hit{id, uint32_t(m[0].rm_so), uint32_t(m[0].rm_eo)});
+        if (!e.all_hits)
+            break;
+        at = size_t(m[0].rm_eo > m[0].rm_so ? m[0].rm_eo : m[0].rm_eo + 1);
+    }
+    auto spent = std::chrono::steady_clock::now() - began;
+    if (spent > std::chrono::milliseconds(regex_time_limit_ms)) {
+        e.off = true;
+        timed_out.push_back(id);
+    }
+}
+
+void text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+    if (++scan_number == 0) {
+        std::fill(gate_seen.begin(), gate_seen.end(), 0);
+        scan_number = 1;
+    }
+    scan_plain(text, length, hits);
+    for (int id : regex_ids)
+        scan_regex(patterns[size_t(id)], id, text, length, hits);
+}
+
+bool text_pattern_set::groups(int id, const char *text, size_t length, std::vector<std::string> &out) {
+    out.clear();
+    if (id < 0 || size_t(id) >= patterns.size())
+        return false;
+    entry &e = patterns[size_t(id)];
+    if (!e.regex) {
+        std::vector<pattern_hit> hits;
+        scan_plain(text, length, hits);
+        for (const pattern_hit &h : hits) {
+            if (h.id == id) {
+                out.emplace_back(text + h.start, h.end - h.start);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (e.off)
+        return false;
+    regmatch_t m[most_groups];
+    m[0].rm_so = 0;
+    m[0].rm_eo = regoff_t(std::min(length, regex_line_limit));
+    if (regexec(&e.re, text, most_groups, m, REG_STARTEND) != 0)
+        return false;
+    for (int g = 0; g < most_groups; g++) {
+        if (m[g].rm_so < 0)
+            out.emplace_back();
+        else
+            out.emplace_back(text + m[g].rm_so, size_t(m[g].rm_eo - m[g].rm_so));
+    }
+    return true;
+}
+
+std::vector<int> text_pattern_set::take_timed_out() {
+    std::vector<int> out;
+    out.swap(timed_out);
+    return out;
+}
+
+bool text_pattern_set::switched_off(int id) const {
+    return id >= 0 && size_t(id) < patterns.size() && patterns[size_t(id)].off;
+}

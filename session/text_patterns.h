@@ -1,0 +1,84 @@
+// Many patterns over one line at a time: plain texts (all of them found in a
+// single pass of one automaton over the line, ASCII case folded, the exact
+// case checked where a pattern asks for it) and POSIX extended regular
+// expressions with bounded work (no back-references, bounded repeat counts,
+// at most regex_line_limit bytes of a line, and a pattern whose match took
+// longer than regex_time_limit_ms is switched off). A regular expression
+// that needs a literal text of three bytes or more is only tried on lines
+// where the automaton found that text.
+#pragma once
+
+#include <regex.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct pattern_hit {
+    int id;
+    uint32_t start, end; // byte offsets into the line
+};
+
+class text_pattern_set {
+  public:
+    static const size_t regex_line_limit = 4096;
+    static const int regex_time_limit_ms = 50;
+    static const int most_groups = 10; // $0..$9
+
+    text_pattern_set() = default;
+    ~text_pattern_set();
+    text_pattern_set(const text_pattern_set &) = delete;
+    text_pattern_set &operator=(const text_pattern_set &) = delete;
+
+    // Adds a pattern; its id (0, 1, ...) or -1 with the reason in error.
+    // all_hits: every occurrence is reported, not only the first.
+    int add(const std::string &pattern, bool regex, bool match_case, bool all_hits, std::string &error);
+    // Builds the automaton; call after the last add and before scan.
+    void finish();
+    void clear();
+    bool empty() const { return patterns.empty(); }
+
+    // The hits of every pattern in the line, in no particular order.
+    void scan(const char *text, size_t length, std::vector<pattern_hit> &hits);
+    // The groups of the first match of pattern id ($0 the whole match); plain
+    // patterns give only $0. False when it does not match.
+    bool groups(int id, const char *text, size_t length, std::vector<std::string> &out);
+    // Ids of regular expressions switched off for taking too long since the
+    // last call.
+    std::vector<int> take_timed_out();
+    bool switched_off(int id) const;
+
+    // Checks a pattern without keeping it: empty when it can be used,
+    // otherwise why not.
+    static std::string check(const std::string &pattern, bool regex, bool match_case);
+
+  private:
+    struct entry {
+        std::string text; // plain: as given
+        bool regex = false;
+        bool match_case = false;
+        bool all_hits = false;
+        bool off = false;
+        bool compiled = false;
+        int gate = -1;     // regex: the plain pattern that must be in a line it can match
+        int gate_for = -1; // plain: the regex this pattern stands guard for (never reported)
+        regex_t re;
+    };
+    void scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits);
+    void scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits);
+
+    std::vector<entry> patterns;
+    std::vector<int> regex_ids;
+    std::vector<int> timed_out;
+    // The automaton over byte classes: delta[state * classes + class].
+    uint8_t byte_class[256] = {};
+    int classes = 1;
+    std::vector<int32_t> delta;
+    std::vector<uint32_t> out_first; // per state: first entry in out_ids
+    std::vector<uint32_t> out_count;
+    std::vector<int32_t> out_ids;
+    std::vector<uint32_t> plain_length;
+    std::vector<uint32_t> gate_seen; // per pattern: the scan that found its gate
+    uint32_t scan_number = 0;
+};

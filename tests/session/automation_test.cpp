@@ -1,0 +1,429 @@
+// Highlights, gags, triggers and aliases: the pattern engine, the line
+// filter in front of the display, alias expansion, the trigger limits, the
+// client commands and the rules in the character configuration.
+#include "session_fakes.h"
+
+#include "../core/manual_clock.h"
+#include "config/character_config.h"
+#include "config/xml_reader.h"
+#include "config/xml_writer.h"
+#include "session/automation.h"
+#include "session/game_line_filter.h"
+#include "session/text_patterns.h"
+#include "text/vesk_ansi_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+automation_rule rule(automation_kind kind, const std::string &pattern, const std::string &action = "",
+                     bool regex = false, bool match_case = false) {
+    automation_rule r;
+    r.kind = kind;
+    r.pattern = pattern;
+    r.action = action;
+    r.regex = regex;
+    r.match_case = match_case;
+    return r;
+}
+
+// Records what the filter gives the display: plain text as is, highlighted
+// text as "<colour:text>".
+class recording_output : public game_line_output {
+  public:
+    void game_text(const char *bytes, size_t length) override { shown.append(bytes, length); }
+    void highlighted_text(const char *text, size_t length, int colour) override {
+        shown += "<" + std::to_string(colour) + ":" + std::string(text, length) + ">";
+    }
+    std::string shown;
+};
+
+struct filter_fixture {
+    automation_rule_list rules;
+    automation engine;
+    game_line_filter filter{engine};
+    recording_output out;
+    filter_fixture() {
+        engine.set_rule_source([this] { return &rules; });
+    }
+    std::vector<std::string> sent() {
+        std::vector<std::string> all;
+        for (const trigger_firing &f : engine.take_firings())
+            for (const std::string &c : f.commands)
+                all.push_back(c);
+        return all;
+    }
+};
+
+TEST(TextPatterns, PlainAndRegexMatchesAsATable) {
+    struct row {
+        const char *pattern;
+        bool regex, match_case;
+        const char *line;
+        int hits; // occurrences reported with all_hits
+    };
+    const row rows[] = {
+        {"dragon", false, false, "A red Dragon roars, the dragon flies.", 2},
+        {"dragon", false, true, "A red Dragon roars, the dragon flies.", 1},
+        {"DRAGON", false, false, "dragon", 1},
+        {"aa", false, false, "aaaa", 3}, // overlapping
+        {"xyz", false, false, "abc", 0},
+        {"^You", true, false, "you say hello", 1},
+        {"^You", true, true, "you say hello", 0},
+        {"[0-9]+ gold", true, false, "You find 12 gold and 3 gold.", 2},
+        {"tells you", false, false, "", 0},
+        {"a.c", false, false, "abc a.c", 1}, // plain: the dot is a dot
+    };
+    for (const row &r : rows) {
+        text_pattern_set set;
+        std::string error;
+        ASSERT_EQ(set.add(r.pattern, r.regex, r.match_case, true, error), 0) << r.pattern << ": " << error;
+        set.finish();
+        std::vector<pattern_hit> hits;
+        std::string line = r.line;
+        set.scan(line.data(), line.size(), hits);
+        EXPECT_EQ(int(hits.size()), r.hits) << r.pattern << " in " << r.line;
+    }
+}
+
+TEST(TextPatterns, ManyPlainPatternsShareOneScanWithCorrectSpans) {
+    text_pattern_set set;
+    std::string error;
+    const char *words[] = {"he", "she", "his", "hers", "ushers"};
+    for (const char *w : words)
+        set.add(w, false, false, true, error);
+    set.finish();
+    std::string line = "USHERS";
+    std::vector<pattern_hit> hits;
+    set.scan(line.data(), line.size(), hits);
+    std::vector<std::string> found;
+    for (const pattern_hit &h : hits)
+        found.push_back(std::string(words[h.id]) + "@" + std::to_string(h.start) + "-" + std::to_string(h.end));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"he@2-4", "hers@2-6", "she@1-4", "ushers@0-6"}));
+}
+
+TEST(TextPatterns, BadOrUnboundedRegexIsRefusedWithItsReason) {
+    struct row {
+        const char *pattern;
+        const char *reason_part;
+    };
+    const row rows[] = {
+        {"(unclosed", "Unmatched ("},
+        {"[z-a]", "range"},
+        {"(a)\\1", "back-references"},
+        {"((a{100}){100}){100}", "repeat counts"},
+        {"", "empty"},
+    };
+    for (const row &r : rows) {
+        std::string error = text_pattern_set::check(r.pattern, true, false);
+        EXPECT_NE(error.find(r.reason_part), std::string::npos) << r.pattern << " gave: " << error;
+        text_pattern_set set;
+        std::string add_error;
+        EXPECT_EQ(set.add(r.pattern, true, false, false, add_error), -1) << r.pattern;
+    }
+    EXPECT_EQ(text_pattern_set::check("a{3}b[\\1]", true, false), "") << "a 1 inside brackets is no back-reference";
+}
+
+TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
+    struct row {
+        const char *line;     // as the server sends it
+        const char *shown;    // what reaches the display
+        const char *commands; // what the triggers send, joined by '|'
+    };
+    filter_fixture f;
+    f.rules.add(rule(automation_kind::gag, "advertises"));
+    f.rules.add(rule(automation_kind::highlight, "gold", "yellow"));
+    f.rules.add(rule(automation_kind::highlight, "[0-9]+ hp", "red", true));
+    f.rules.add(rule(automation_kind::trigger, "^(\\w+) arrives", "greet $1;bow", true));
+    const row rows[] = {
+        {"Bob advertises cheap gold.\n", "", ""},
+        {"You find gold.\n", "You find <51:gold>.\n", ""},
+        {"\x1b[32mYou find \x1b[33mGOLD\x1b[0m now.\r\n", "\x1b[32mYou find \x1b[33m<51:GOLD>\x1b[0m now.\r\n", ""},
+        {"It hits you for 12 hp and takes gold.\n", "It hits you for <49:12 hp> and takes <51:gold>.\n", ""},
+        {"Anna arrives from the north.\n", "Anna arrives from the north.\n", "greet Anna|bow"},
+        {"Eve advertises; Eve arrives\n", "", ""},
+        {"Nothing here.\n", "Nothing here.\n", ""},
+    };
+    for (const row &r : rows) {
+        f.out.shown.clear();
+        f.filter.feed(r.line, std::strlen(r.line), f.out);
+        EXPECT_EQ(f.out.shown, r.shown) << r.line;
+        std::string joined;
+        for (const std::string &c : f.sent())
+            joined += (joined.empty() ? "" : "|") + c;
+        EXPECT_EQ(joined, r.commands) << r.line;
+    }
+}
+
+TEST(AutomationFilter, ColourCodesInsideAHighlightStillTakeEffect) {
+    filter_fixture f;
+    f.rules.add(rule(automation_kind::highlight, "red dragon", "cyan"));
+    const char line[] = "A re\x1b[31md dragon!\n";
+    f.filter.feed(line, sizeof line - 1, f.out);
+    EXPECT_EQ(f.out.shown, "A <54:red dragon>\x1b[31m!\n");
+}
+
+TEST(AutomationFilter, LinesInPiecesAreJudgedWholeAndPromptsShowAtTheRepaint) {
+    filter_fixture f;
+    f.rules.add(rule(automation_kind::gag, "spam"));
+    f.rules.add(rule(automation_kind::trigger, "Password:", "secret"));
+    // The game protocol hands text over in pieces (at every ';'): a line
+    // whose end comes before the repaint is judged whole.
+    f.filter.feed("first sp", 8, f.out);
+    EXPECT_EQ(f.out.shown, "") << "held until its end or the repaint";
+    f.filter.feed("am; line\nok\n", 12, f.out);
+    EXPECT_EQ(f.out.shown, "ok\n") << "the gag saw the whole line";
+    f.out.shown.clear();
+    f.filter.feed("Passw", 5, f.out);
+    f.filter.feed("ord:", 4, f.out);
+    f.filter.release_partial(f.out);
+    EXPECT_EQ(f.out.shown, "Password:") << "a prompt shows at the repaint";
+    EXPECT_TRUE(f.sent().empty()) << "an unfinished prompt fires nothing";
+    f.filter.feed(" spam\n", 6, f.out);
+    EXPECT_EQ(f.out.shown, "Password: spam\n") << "shown already, so the gag cannot take it back";
+    EXPECT_EQ(f.sent(), std::vector<std::string>{"secret"}) << "the finished line fires";
+    f.out.shown.clear();
+    f.filter.feed("spam\nreal\n", 10, f.out);
+    EXPECT_EQ(f.out.shown, "real\n");
+}
+
+TEST(AutomationFilter, WithoutRulesTextPassesUntouchedAndRulesApplyOnceAdded) {
+    filter_fixture f;
+    const char text[] = "\x1b[31mred\x1b[0m text\n";
+    f.filter.feed(text, sizeof text - 1, f.out);
+    EXPECT_EQ(f.out.shown, text);
+    f.rules.add(rule(automation_kind::gag, "text"));
+    f.out.shown.clear();
+    f.filter.feed(text, sizeof text - 1, f.out);
+    EXPECT_EQ(f.out.shown, "") << "the edited list is compiled again";
+    f.rules.remove(automation_kind::gag, 1);
+    f.filter.feed(text, sizeof text - 1, f.out);
+    EXPECT_EQ(f.out.shown, text);
+}
+
+TEST(AutomationFilter, HighlightKeepsTheColourOfTheTextAroundIt) {
+    vesk_ansi_interpreter interp(nullptr);
+    interpreter_line_output out(interp);
+    interp.set_ansi_colour(ansi_m_reset, ansi_m_green);
+    colour_state before = interp.state();
+    out.highlighted_text("gold", 4, ansi_m_yellow);
+    EXPECT_EQ(interp.state(), before);
+    const vesk_render_list &list = interp.render_list();
+    ASSERT_GE(list.size(), 1u);
+}
+
+TEST(AutomationTriggers, ALoopingTriggerIsHeldToTheLimits) {
+    manual_clock clock;
+    filter_fixture f;
+    // Answers its own echo: every "You say" line makes another one.
+    f.rules.add(rule(automation_kind::trigger, "You say", "say again;say more;say and more;1;2;3;4;5;6;7;8;9"));
+    const char line[] = "You say again\n";
+    size_t sent = 0;
+    for (int i = 0; i < 100; i++) {
+        f.filter.feed(line, sizeof line - 1, f.out);
+        for (const trigger_firing &firing : f.engine.take_firings()) {
+            EXPECT_LE(firing.commands.size(), size_t(automation::most_commands_per_line));
+            sent += firing.commands.size();
+        }
+    }
+    EXPECT_EQ(sent, size_t(automation::most_firings_per_second * automation::most_commands_per_line));
+    std::vector<std::string> notices = f.engine.take_notices();
+    ASSERT_FALSE(notices.empty());
+    bool told_second = false, told_line = false;
+    for (const std::string &n : notices) {
+        told_second |= n.find("Triggers paused") != std::string::npos;
+        told_line |= n.find("commands for one line") != std::string::npos;
+    }
+    EXPECT_TRUE(told_second);
+    EXPECT_TRUE(told_line);
+    clock.advance_ms(1000);
+    f.filter.feed(line, sizeof line - 1, f.out);
+    EXPECT_EQ(f.engine.take_firings().size(), 1u) << "a new second allows firing again";
+}
+
+TEST(AutomationAliases, ExpansionAsATable) {
+    automation_rule_list rules;
+    rules.add(rule(automation_kind::alias, "gg", "get gold;put gold in bag"));
+    rules.add(rule(automation_kind::alias, "k", "kill"));
+    rules.add(rule(automation_kind::alias, "tt", "tell $1 $2 says: $*;smile $1"));
+    rules.add(rule(automation_kind::alias, "cost", "say it costs $$5\\; really"));
+    automation engine;
+    engine.use_rules(&rules);
+    struct row {
+        const char *typed;
+        bool alias;
+        const char *commands; // joined by '|'
+    };
+    const row rows[] = {
+        {"gg", true, "get gold|put gold in bag"},
+        {"GG", true, "get gold|put gold in bag"},
+        {"k orc", true, "kill orc"},
+        {"  k   big orc ", true, "kill big orc"},
+        {"tt anna bob", true, "tell anna bob says: anna bob|smile anna"},
+        {"tt", true, "tell   says:|smile"},
+        {"cost", true, "say it costs $5; really"},
+        {"kill orc", false, ""},
+        {"ggg", false, ""},
+        {"", false, ""},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> out;
+        EXPECT_EQ(engine.expand_alias(r.typed, out), r.alias) << r.typed;
+        std::string joined;
+        for (const std::string &c : out)
+            joined += (joined.empty() ? "" : "|") + c;
+        EXPECT_EQ(joined, r.commands) << r.typed;
+    }
+}
+
+TEST(AutomationCommands, AddListRemoveAndRefusals) {
+    automation_rule_list rules;
+    bool changed = false;
+    struct row {
+        automation_kind kind;
+        const char *argument;
+        const char *answer_part;
+        bool changes;
+    };
+    const row rows[] = {
+        {automation_kind::trigger, "add /^(\\w+) arrives/ = greet $1", "Trigger 1 added", true},
+        {automation_kind::trigger, "You are hungry = eat bread", "Trigger 2 added", true},
+        {automation_kind::trigger, "sound -case Thunder = weather/thunder", "Trigger 3 added", true},
+        {automation_kind::trigger, "add /(broken/ = x", "Trigger refused: ", false},
+        {automation_kind::trigger, "no separator", "Usage: //trigger", false},
+        {automation_kind::trigger, "list", "2. You are hungry = eat bread", false},
+        {automation_kind::trigger, "remove 1", "Trigger 1 removed.", true},
+        {automation_kind::trigger, "remove 9", "There is no trigger 9.", false},
+        {automation_kind::highlight, "add gold = pink", "unknown colour \"pink\"", false},
+        {automation_kind::highlight, "add gold = Yellow", "Highlight 1 added", true},
+        {automation_kind::gag, "add Bob advertises", "Gag 1 added: Bob advertises", true},
+        {automation_kind::alias, "add gg = get gold;put gold in bag", "Alias 1 added", true},
+        {automation_kind::alias, "GG = get all", "Alias replaced", true},
+        {automation_kind::alias, "two words = x", "an alias is one word", false},
+        {automation_kind::alias, "", "No aliases.", false},
+    };
+    for (const row &r : rows) {
+        if (r.kind == automation_kind::alias && !*r.argument) {
+            automation_rule_list none;
+            EXPECT_NE(automation::run_command(r.kind, r.argument, none, changed).find(r.answer_part),
+                      std::string::npos);
+            continue;
+        }
+        std::string answer = automation::run_command(r.kind, r.argument, rules, changed);
+        EXPECT_NE(answer.find(r.answer_part), std::string::npos) << r.argument << " answered " << answer;
+        EXPECT_EQ(changed, r.changes) << r.argument;
+    }
+    ASSERT_EQ(rules.all().size(), 5u);
+    EXPECT_EQ(rules.all()[1].sound, "weather/thunder");
+    EXPECT_TRUE(rules.all()[1].match_case);
+    EXPECT_EQ(rules.all()[4].action, "get all");
+    std::string refused = automation::run_command(automation_kind::trigger, "add /(broken/ = x", rules, changed);
+    EXPECT_NE(refused.find("Unmatched ("), std::string::npos) << "the compiler's own message: " << refused;
+}
+
+TEST(AutomationStorage, RulesSurviveTheCharacterFileAndOlderReadersSkipThem) {
+    character_config config("Monospace", 10, "Sans", 10);
+    config.set_name("Anna");
+    config.automation.add(rule(automation_kind::trigger, "a <b> & \"c\"", "say <hi> & bye", false, true));
+    config.automation.add(rule(automation_kind::highlight, "[0-9]+", "red", true));
+    automation_rule sound = rule(automation_kind::trigger, "thunder");
+    sound.sound = "weather/thunder";
+    config.automation.add(sound);
+    char *data = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&data, &size);
+    {
+        vesk_xml_file_writer writer(out);
+        config.write_config_xml(writer);
+    }
+    std::fclose(out);
+    std::string text(data, size);
+    std::free(data);
+    EXPECT_NE(text.find("<automation_list>"), std::string::npos);
+
+    FILE *in = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+    vesk_xml_file_reader reader(in);
+    char tag[100];
+    ASSERT_TRUE(reader.read_tag(tag, sizeof tag));
+    character_config loaded("Monospace", 10, "Sans", 10);
+    loaded.load_config_xml(reader);
+    std::fclose(in);
+    ASSERT_EQ(loaded.automation.all().size(), 3u);
+    const automation_rule &a = loaded.automation.all()[0];
+    EXPECT_EQ(a.pattern, "a <b> & \"c\"");
+    EXPECT_EQ(a.action, "say <hi> & bye");
+    EXPECT_TRUE(a.match_case);
+    EXPECT_TRUE(loaded.automation.all()[1].regex);
+    EXPECT_EQ(loaded.automation.all()[2].sound, "weather/thunder");
+    EXPECT_EQ(loaded.get(ck_local_echo), config.get(ck_local_echo));
+}
+
+// The main window's logic with rules: aliases reach the server expanded,
+// triggers' commands go out on the next tick like a button's.
+class automation_ports : public recording_ports {
+  public:
+    automation_rule_list rules;
+    std::vector<std::string> sounds;
+    automation_rule_list *automation_rules() override { return &rules; }
+    void play_sound(const char *name) override { sounds.push_back(name); }
+};
+
+struct AutomationWindow : ::testing::Test {
+    automation_ports ui;
+    fake_link_factory links;
+    fake_resolver resolver;
+    session_identity ids;
+    std::unique_ptr<main_window_logic> window;
+    void SetUp() override {
+        window = std::make_unique<main_window_logic>(ui.ports(), ids, &links, &resolver);
+        window->construction_finished();
+    }
+    fake_link *connect() {
+        window->connect_to_server(0);
+        fake_link *link = links.last();
+        link->transport_connected = true;
+        window->connection().link_connect_success(link);
+        window->connection().link_authenticated(link);
+        return link;
+    }
+};
+
+TEST_F(AutomationWindow, TypedAliasSendsItsCommandsButNotInHiddenInput) {
+    fake_link *link = connect();
+    window->process_command_line("//alias add gg = get gold;put gold in bag", true);
+    EXPECT_TRUE(ui.called("save_config"));
+    window->process_command_line("gg", true);
+    EXPECT_EQ(link->text_blocks, (std::vector<std::string>{"get gold\n", "put gold in bag\n"}));
+    link->text_blocks.clear();
+    ui.password = true;
+    window->process_command_line("gg", true);
+    EXPECT_EQ(link->text_blocks, std::vector<std::string>{"gg\n"}) << "a password is never an alias";
+}
+
+TEST_F(AutomationWindow, TriggersSendOnTheTickAndCannotEditRules) {
+    fake_link *link = connect();
+    window->process_command_line("//trigger add tells you = reply thanks;//trigger add x = y", true);
+    window->process_command_line("//trigger sound -case Thunder = weather/thunder", true);
+    recording_output out;
+    const char text[] = "Anna tells you hello.\nThunder rolls.\n";
+    window->game_lines().feed(text, sizeof text - 1, out);
+    EXPECT_TRUE(link->text_blocks.empty()) << "nothing is sent from inside the text path";
+    window->on_timer();
+    ASSERT_EQ(link->text_blocks.size(), 1u);
+    EXPECT_EQ(link->text_blocks[0], "reply thanks\n");
+    EXPECT_EQ(ui.sounds, std::vector<std::string>{"weather/thunder"});
+    EXPECT_NE(ui.screen.find("That client command can only be typed."), std::string::npos)
+        << "a trigger may not add triggers";
+    EXPECT_EQ(ui.rules.all().size(), 2u);
+}
+
+TEST_F(AutomationWindow, AutomationCommandsFromAServerButtonAreRefused) {
+    window->process_command_line("//gag add anything", true, command_origin::server_button);
+    EXPECT_TRUE(ui.rules.all().empty());
+}
+
+} // namespace

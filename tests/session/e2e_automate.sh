@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# End to end on a virtual display: the player's automation from the command
+# line. An alias typed with real key events reaches the server expanded; a
+# "//trigger" typed in answers a line the server sends; a gagged line is
+# missing from the saved scrollback and a highlighted word is coloured in
+# it; the rules are in the character's file after the client quit.
+#   e2e_automate.sh BUILD_DIR
+set -u
+build=$1
+mode=automate
+source "$(dirname "$0")/e2e_lib.sh"
+
+cat > "$work/automate.txt" <<'SCENARIO'
+kvp login "Tester"
+wait "ready"
+text "Bob advertises cheap swords.\nYou see a shiny coin.\nAnna arrives from the north.\n"
+wait "greet Anna"
+log "TRIGGER ANSWERED"
+SCENARIO
+scenario=(--scenario "$work/automate.txt")
+start_world
+
+for _ in $(seq 50); do
+    [ "$(xdotool getwindowname "$window")" = "Sable Rune - Player Tester" ] && break
+    sleep 0.1
+done
+[ "$(xdotool getwindowname "$window")" = "Sable Rune - Player Tester" ] || fail "no login event"
+sleep 0.5
+
+# An alias: two commands, the typed word after it appended to the last one.
+type_line "//alias add gg = get coin;put coin in"
+type_line "gg bag"
+wait_for '\[1\] RECV text_block "get coin\\n"' 5 || fail "the alias's first command did not reach the server"
+wait_for '\[1\] RECV text_block "put coin in bag\\n"' 5 || fail "the alias's second command did not reach the server"
+[ "$(count 'RECV text_block "gg')" = 0 ] || fail "the alias itself reached the server"
+
+type_line "//gag add advertises"
+type_line "//highlight add coin = cyan"
+type_line '//trigger add /^([A-Za-z]+) arrives/ = greet $1'
+type_line "ready"
+wait_for "TRIGGER ANSWERED" 10 || fail "the trigger did not answer the server's line"
+[ "$(count 'RECV text_block "greet Anna\\n"')" = 1 ] || fail "the trigger did not send once"
+sleep 0.5
+
+save_log "$work/automate.html"
+grep -q "You see a shiny " "$work/automate.html" || fail "game text missing from the log"
+grep -q "Bob advertises" "$work/automate.html" && fail "the gagged line was shown"
+grep -q 'class="bcyan">coin<' "$work/automate.html" ||
+    fail "the highlight is not cyan: $(grep -o '<span[^>]*>coin<' "$work/automate.html")"
+
+type_line "//quit"
+expect_exit
+cfg=$HOME/.config/SableRune/char_configs/Tester.cfg
+[ -s "$cfg" ] || fail "no $cfg: $(find "$HOME" -name '*.cfg')"
+[ "$(xmllint --xpath 'string(/single_config/automation_list/trigger/action)' "$cfg")" = 'greet $1' ] ||
+    fail "the trigger is not in the character's file: $(cat "$cfg")"
+[ "$(xmllint --xpath 'count(/single_config/automation_list/*)' "$cfg")" = 4 ] || fail "rules in the file: $(cat "$cfg")"
+cleanup
+rm -rf "$work"
+echo "PASS $mode"
+exit 0
