@@ -102,4 +102,10 @@ enum menu_id : int {
     menu_popup_last = 111,
     menu_popups_not_connected = 112,
     menu_popup_extra = 113,
+
+    // Speech and the high-contrast preset.
+    menu_speech = 120,
+    menu_speech_game_text = 121,
+    menu_speech_channels = 122,
+    menu_high_contrast = 123,
 };

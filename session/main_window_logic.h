@@ -122,6 +122,7 @@ class main_window_logic : public connection_events {
     void message_lines(const char *text);
     bool config_panel(const char *panel, const char *action);
     void change_menu_setting(const menu_setting &item, menu_window_port &window);
+    void switch_high_contrast(menu_window_port &window);
 
     session_ports ports;
     session_identity ids;

@@ -28,6 +28,7 @@ enum class menu_action {
     keyboard_help,
     ingame_help, // argument: 1 for the longer list
     about,
+    high_contrast, // the high-contrast preset on or off
 };
 
 struct menu_command {

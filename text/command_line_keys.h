@@ -96,6 +96,10 @@ enum class command_action {
     page_down_or_follow, // Page Down: freeze, page down, follow at the bottom
     fkey_alias,          // run `command` without echo
     escape,
+    speech_review, // speak the previous (`amount` -1) or next (+1) line
+    speech_repeat, // speak the last line again
+    speech_silence,
+    high_contrast, // the high-contrast preset on or off
 };
 
 struct command_key_result {

@@ -23,6 +23,7 @@ packages=(
   pulseaudio pulseaudio-utils libasound2-plugins
   clang libclang-rt-14-dev clang-format ccache
   nginx gzip python3
+  speech-dispatcher libspeechd-dev
 )
 
 install_deps() {

@@ -12,6 +12,7 @@
 #include "panels/wx/vesk_popup_manager.h"
 #include "session/tagged/tagged_ansi_display.h"
 #include "session/rpc_link/session_links.h"
+#include "session/speech_policy.h"
 #include "session/wx/session_main_display.h"
 #include "panels/wx/vesk_automap_display.h"
 #include "session/wx/vesk_input_window.h"
@@ -55,6 +56,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
     audio = std::make_unique<session_audio>(display.get());
+    create_speech();
     create_button_groups();
     create_status_panels();
     create_automap();
@@ -99,6 +101,7 @@ vesk_mw::~vesk_mw() {
         main_window = nullptr;
     PConfig::instance().set_hooks(nullptr);
     session_set_receive_targets(nullptr, nullptr);
+    display->remove_line_listener(speech.get());
     if (audio->output_running())
         audio->stop_output();
 }
@@ -116,6 +119,7 @@ void vesk_mw::on_timer(wxTimerEvent &event) {
     if (platform_take_shutdown_request() && session->shutdown_countdown() == 0)
         session->system_shutdown_handler();
     session->on_timer();
+    speech_tick();
 }
 
 void vesk_mw::run_main_loop_tick() {

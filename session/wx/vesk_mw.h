@@ -36,6 +36,9 @@ class vesk_status_display;
 class vesk_group_display;
 class vesk_automap_display;
 class vesk_automap_frame;
+class speech_output;
+class speech_policy;
+struct shortcut_effect;
 
 // What the program around the window provides.
 struct vesk_mw_setup {
@@ -73,6 +76,8 @@ class vesk_mw : public wxFrame,
     main_window_logic &logic() { return *session; }
     palvent_command_line_editor *command_line() { return input; }
     session_main_display *main_display() { return display.get(); }
+    // Speech goes to `out` instead of speech-dispatcher (benchmarks).
+    void set_speech_output(speech_output &out);
     wxMenuBar *menus() { return GetMenuBar(); }
     vesk_warning_dialog *dialog(int which) { return dialogs[which]; }
     // Applies every setting to its menu mark.
@@ -287,6 +292,11 @@ class vesk_mw : public wxFrame,
     // Shows, hides and places the map for the settings and the login state;
     // fills the layout's automap inputs.
     void place_automap(layout_inputs &in);
+    // Self-voicing (vesk_mw_speech.cpp): made with the window, settings read
+    // every tick, the speech keys.
+    void create_speech();
+    void speech_tick();
+    void speech_key(const shortcut_effect &effect);
 
     vesk_mw_setup setup;
     session_ports ports;
@@ -314,6 +324,8 @@ class vesk_mw : public wxFrame,
     std::map<void *, std::unique_ptr<tagged_ansi_display>> popup_targets;
     vesk_automap_display *automap_panel = nullptr;
     vesk_automap_frame *automap_frame = nullptr;
+    std::unique_ptr<speech_output> speech_out;
+    std::unique_ptr<speech_policy> speech;
 };
 
 // The process-wide main window, or null.
