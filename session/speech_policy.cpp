@@ -60,6 +60,20 @@ class text_collector : public vesk_ansi_engine {
 
 } // namespace
 
+// Whether speakable_text() of the line would say anything, without making it.
+bool has_words(const char *text, size_t length) {
+    size_t rule_marks = 0;
+    for (size_t i = 0; i < length; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c <= ' ' || c == 127)
+            continue;
+        if (!is_rule_char(char(c)))
+            return true;
+        rule_marks++;
+    }
+    return rule_marks > 0 && rule_marks < 3;
+}
+
 std::string speakable_text(const char *text, size_t length) {
     std::string s;
     s.reserve(length);
@@ -115,8 +129,7 @@ void speech_policy::summarise(int64_t now) {
 
 // One speakable line arrived. While a flood is held back every line joins
 // it, so the player never hears a random line from the middle of it.
-void speech_policy::heard(const std::string &line) {
-    const int64_t now = clock();
+void speech_policy::heard(const std::string &line, int64_t now) {
     last_line = line;
     last_arrival = now;
     refill(now);
@@ -129,6 +142,19 @@ void speech_policy::heard(const std::string &line) {
         last_summary = now;
     flooding = true;
     held_back++;
+}
+
+// The common case of a flood, without building the line's text: held back,
+// unless it is a channel line the main display shows too. Returns false for
+// a line that needs the whole treatment.
+bool speech_policy::held_quickly(const vesk_line_store::line_view &view, int64_t now) {
+    if (!flooding || !expected_in_main.empty())
+        return false;
+    if (has_words(view.text, view.length)) {
+        held_back++;
+        last_arrival = now;
+    }
+    return true;
 }
 
 // A flood ends once the server has been quiet for a while; while it goes on
@@ -147,10 +173,18 @@ void speech_policy::tick() {
 void speech_policy::lines_finished(const vesk_line_store &store, uint64_t first, uint64_t end) {
     if (!current.enabled || !current.game_text)
         return;
+    const int64_t now = clock();
     vesk_line_store::line_view view;
+    uint64_t last_held = end;
     for (uint64_t n = first; n < end; n++) {
         if (!store.numbered_line(n, view))
             continue;
+        const int before = held_back;
+        if (held_quickly(view, now)) {
+            if (held_back != before)
+                last_held = n;
+            continue;
+        }
         std::string line = speakable_text(view.text, view.length);
         if (line.empty())
             continue;
@@ -159,8 +193,12 @@ void speech_policy::lines_finished(const vesk_line_store &store, uint64_t first,
             expected_in_main.erase(channel_line);
             continue;
         }
-        heard(line);
+        heard(line, now);
+        last_held = end;
     }
+    // The last line is the one repeat speaks, also when it was held back.
+    if (last_held != end && store.numbered_line(last_held, view))
+        last_line = speakable_text(view.text, view.length);
 }
 
 void speech_policy::display_cleared() {
@@ -183,7 +221,7 @@ void speech_policy::channel_message(const char *channel, const char *text, size_
         return;
     if (channel && *channel)
         line = std::string(channel) + ": " + line;
-    heard(line);
+    heard(line, clock());
 }
 
 void speech_policy::interrupt_with(const std::string &text) {

@@ -30,6 +30,8 @@ struct speech_settings {
 // as the separator echoed around sent commands). A rule of three or more of
 // one of "-=_*~#" at either end of a line is left out too.
 std::string speakable_text(const char *text, size_t length);
+// Whether speakable_text() would give any text, without making it.
+bool has_words(const char *text, size_t length);
 // Channel text with its tilde colour codes taken out, then as above.
 std::string speakable_channel_text(const char *text, size_t length);
 
@@ -76,7 +78,8 @@ class speech_policy : public line_listener {
     int held_back_lines() const { return held_back; }
 
   private:
-    void heard(const std::string &line);
+    void heard(const std::string &line, int64_t now);
+    bool held_quickly(const vesk_line_store::line_view &view, int64_t now);
     void summarise(int64_t now);
     void refill(int64_t now);
     void interrupt_with(const std::string &text);

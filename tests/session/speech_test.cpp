@@ -86,8 +86,11 @@ TEST(SpeechText, LinesAreCleanedAndRulesAndBlanksAreNotSpoken) {
         {"", ""},
         {"   \t ", ""},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(speakable_text(c.in.data(), c.in.size()), c.out) << "[" << c.in << "]";
+        // The quick test a flood uses agrees.
+        EXPECT_EQ(has_words(c.in.data(), c.in.size()), !c.out.empty()) << "[" << c.in << "]";
+    }
 }
 
 TEST(SpeechText, ChannelColourCodesAreNotSpoken) {
