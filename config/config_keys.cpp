@@ -40,6 +40,11 @@ const config_key_spec config_key_table[config_key_count] = {
     {ck_channel_window_dupe, "channel_window_dupe", 1, 0, check_flag, 0, 1, 0},
     {ck_colorflash_enable, "colorflash_enable", 1, 0, check_flag, 0, 1, 0},
     {ck_session_log, "session_log", 0, 0, check_flag, 0, 1, 0},
+    {ck_speech_enable, "speech_enable", 0, 0, check_flag, 0, 1, 0},
+    {ck_speech_game_text, "speech_game_text", 1, 0, check_flag, 0, 1, 0},
+    {ck_speech_channels, "speech_channels", 1, 0, check_flag, 0, 1, 0},
+    {ck_high_contrast, "high_contrast", 0, 0, check_flag, 0, 1, 0},
+    {ck_high_contrast_restore, "high_contrast_restore", -1, 0, check_none, 0, 0, 0},
 };
 
 const config_key_spec *find_config_key(const char *element) {

@@ -40,6 +40,11 @@ enum config_key {
     ck_channel_window_dupe,
     ck_colorflash_enable,
     ck_session_log, // log every session to files
+    ck_speech_enable,         // self-voicing on
+    ck_speech_game_text,      // speak new lines of the main display
+    ck_speech_channels,       // speak channel messages
+    ck_high_contrast,         // the high-contrast preset is on
+    ck_high_contrast_restore, // the look the preset replaced (packed), -1 none
     config_key_count
 };
 

@@ -107,4 +107,9 @@ enum menu_id : int {
     menu_file_find = 130,
     menu_file_session_log = 131,
     menu_file_current_log = 132, // no action: names the file being written
+    // Speech and the high-contrast preset.
+    menu_speech = 120,
+    menu_speech_game_text = 121,
+    menu_speech_channels = 122,
+    menu_high_contrast = 123,
 };

@@ -81,6 +81,10 @@ const menu_setting menu_setting_table[] = {
     radio(menu_font_colours_bright, ck_font_colors_setting, 1),
     check(menu_automap, ck_automap_display),
     check(menu_docked_map, ck_automap_docked),
+    check(menu_speech, ck_speech_enable),
+    check(menu_speech_game_text, ck_speech_game_text),
+    check(menu_speech_channels, ck_speech_channels),
+    check(menu_high_contrast, ck_high_contrast),
 };
 const int menu_setting_count = static_cast<int>(sizeof(menu_setting_table) / sizeof(menu_setting_table[0]));
 

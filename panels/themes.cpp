@@ -61,6 +61,16 @@ const background_theme background_themes[theme_index_count] = {
     {"grey", 90, {64, 64, 64}, {32, 32, 32}, {16, 16, 16}},
 };
 
+// The high-contrast preset's themes: white and yellow on black. They have no
+// item in the colour menus.
+const button_theme contrast_button_theme = {
+    "contrast", 100, {{255, 255, 0},  {0, 0, 0},       {255, 255, 255}, {255, 255, 0},   {0, 0, 0},
+                      {255, 255, 0},  {0, 0, 0},       {255, 255, 255}, {255, 255, 0},   {0, 0, 0},
+                      {255, 255, 0},  {255, 255, 255}, {0, 0, 0},       {255, 255, 255}, {255, 255, 0},
+                      {0, 0, 0},      {255, 255, 255}, {0, 0, 0},       {255, 255, 0},   {0, 0, 0},
+                      {160, 160, 160}}};
+const background_theme contrast_background_theme = {"contrast", 100, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+
 const int grey_index = 90;
 const int blue_index = 1;
 
@@ -75,14 +85,14 @@ const button_theme *find_button_theme(int index) {
     for (const button_theme &theme : button_themes)
         if (theme.index == index)
             return &theme;
-    return nullptr;
+    return index == contrast_button_theme.index ? &contrast_button_theme : nullptr;
 }
 
 const background_theme *find_background_theme(int index) {
     for (const background_theme &theme : background_themes)
         if (theme.index == index)
             return &theme;
-    return nullptr;
+    return index == contrast_background_theme.index ? &contrast_background_theme : nullptr;
 }
 
 const button_theme &current_button_theme() {

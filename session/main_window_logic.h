@@ -133,6 +133,7 @@ class main_window_logic : public connection_events {
     void change_menu_setting(const menu_setting &item, menu_window_port &window);
     void automation_command(client_command command, const char *argument);
     bool run_alias(const char *line);
+    void switch_high_contrast(menu_window_port &window);
 
     session_ports ports;
     session_identity ids;

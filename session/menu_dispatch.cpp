@@ -4,6 +4,7 @@
 #include "config/menu_settings.h"
 #include "core/log.h"
 #include "session/tagged/login_state.h"
+#include "session/high_contrast.h"
 #include "session/main_window_logic.h"
 
 namespace {
@@ -40,6 +41,7 @@ const menu_row menu_rows[] = {
     {menu_help_more_commands, {menu_action::ingame_help, 1}},
     {menu_help_about, {menu_action::about, 0}},
     {menu_file_find, {menu_action::find, 0}},
+    {menu_high_contrast, {menu_action::high_contrast, 0}},
 };
 
 } // namespace
@@ -192,5 +194,43 @@ void main_window_logic::run_menu(int id, menu_window_port &window) {
     case menu_action::find:
         window.open_search();
         break;
+    case menu_action::high_contrast:
+        switch_high_contrast(window);
+        break;
     }
+}
+
+// The preset keeps the look it replaced, so switching it off gives the
+// player's own colours and font size back, even after a restart.
+void main_window_logic::switch_high_contrast(menu_window_port &window) {
+    session_settings_port &s = *ports.settings;
+    display_look current;
+    current.font_colours = setting(ck_font_colors_setting);
+    current.font_size = setting(ck_font_size);
+    current.button_theme = setting(ck_current_theme);
+    current.background_theme = setting(ck_current_background_theme);
+    current.background_style = setting(ck_theme_bg_setting);
+    const bool on = !setting(ck_high_contrast);
+    display_look next;
+    if (on) {
+        next = high_contrast_look(current);
+    } else if (!unpack_display_look(setting(ck_high_contrast_restore), next)) {
+        next.font_colours = config_key_table[ck_font_colors_setting].default_value;
+        next.font_size = config_key_table[ck_font_size].default_value;
+        next.button_theme = config_key_table[ck_current_theme].default_value;
+        next.background_theme = config_key_table[ck_current_background_theme].default_value;
+        next.background_style = config_key_table[ck_theme_bg_setting].default_value;
+    }
+    s.set_setting(ck_high_contrast_restore, on ? pack_display_look(current) : -1);
+    s.set_setting(ck_high_contrast, on);
+    s.set_setting(ck_current_theme, next.button_theme);
+    s.set_setting(ck_current_background_theme, next.background_theme);
+    s.set_setting(ck_theme_bg_setting, next.background_style);
+    if (next.font_colours != current.font_colours)
+        choose_colour_scheme(next.font_colours);
+    if (next.font_size != current.font_size)
+        window.change_text_font_size(next.font_size - current.font_size);
+    set_check_marks(window);
+    window.repaint_background();
+    request_relayout();
 }

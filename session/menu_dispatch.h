@@ -29,6 +29,7 @@ enum class menu_action {
     ingame_help, // argument: 1 for the longer list
     about,
     find, // the scrollback search bar
+    high_contrast, // the high-contrast preset on or off
 };
 
 struct menu_command {

@@ -109,6 +109,18 @@ shortcut_effect shortcut_effect_for(const command_key_result &a, const shortcut_
     }
     case command_action::feature_toggle:
         return feature_toggle(a.amount, s);
+    case command_action::high_contrast:
+        return menu(menu_high_contrast);
+    case command_action::speech_review:
+    case command_action::speech_repeat:
+    case command_action::speech_silence: {
+        shortcut_effect e = effect(shortcut_effect_kind::speech);
+        e.speech = a.action == command_action::speech_review   ? speech_key::review
+                   : a.action == command_action::speech_repeat ? speech_key::repeat
+                                                               : speech_key::silence;
+        e.lines = a.amount;
+        return e;
+    }
     case command_action::toggle_popup: {
         shortcut_effect e = effect(shortcut_effect_kind::popup);
         e.value = a.amount;

@@ -29,7 +29,10 @@ enum class shortcut_effect_kind {
     send_bytes, // `bytes` straight to the server
     map_zoom,   // automap zoom by `value` (+1 in, -1 out), then lay out
     popup,      // toggle the `value`-th popup
+    speech,     // a speech key: `speech` says which
 };
+
+enum class speech_key { none, review, repeat, silence };
 
 struct shortcut_effect {
     shortcut_effect_kind kind = shortcut_effect_kind::nothing;
@@ -38,6 +41,7 @@ struct shortcut_effect {
     menu_id menu{}; // no item
     int lines = 0;
     std::string bytes;
+    speech_key speech = speech_key::none; // `lines` is the review step
 };
 
 // Sizes a shortcut may set.

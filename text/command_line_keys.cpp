@@ -174,6 +174,26 @@ command_key_result command_key_action(const command_key_press &p, const command_
     // A modifier on its own neither types nor returns the display to following.
     if (p.key == command_key::modifier)
         return make(command_action::type_key);
+    // Alt with the arrows, Home and End: the speech keys, before anything
+    // the line does with those keys; Alt-C: the high-contrast preset.
+    if (p.alt && !p.control && !p.shift) {
+        switch (p.key) {
+        case command_key::other:
+            if (p.character == 'C')
+                return make(command_action::high_contrast);
+            break;
+        case command_key::up:
+            return make(command_action::speech_review, -1);
+        case command_key::down:
+            return make(command_action::speech_review, 1);
+        case command_key::home:
+            return make(command_action::speech_repeat);
+        case command_key::end:
+            return make(command_action::speech_silence);
+        default:
+            break;
+        }
+    }
     // 1. Number pad walking; holding the key moves one room, not many.
     if (c.keypad_walking && !p.control && !p.shift) {
         if (const char *walk = keypad_walk_command(p.key)) {

@@ -97,6 +97,10 @@ enum class command_action {
     fkey_alias,          // run `command` without echo
     escape,
     find, // Control-F: the scrollback search
+    speech_review, // speak the previous (`amount` -1) or next (+1) line
+    speech_repeat, // speak the last line again
+    speech_silence,
+    high_contrast, // the high-contrast preset on or off
 };
 
 struct command_key_result {

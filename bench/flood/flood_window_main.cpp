@@ -5,6 +5,8 @@
 // Run it on a display (xvfb-run). Prints the client's CPU per MB from the
 // first to the last line shown and painted, the longest main loop tick and
 // the longest gap between two timer ticks (which also holds the painting).
+// With --speech, self-voicing is on and speaks to a synthesiser that only
+// counts the lines, so the figures show what the speaking policy costs.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "core/string_buffer.h"
 #include "config/system_config.h"
 #include "net/net_main_loop_hooks.h"
+#include "platform/speech_output.h"
 #include "session/wx/session_boot.h"
 #include "session/wx/session_main_display.h"
 #include "session/wx/vesk_mw.h"
@@ -48,6 +51,14 @@ struct flood_watch {
 };
 
 flood_watch watch;
+
+// A synthesiser that says nothing.
+class counting_speech : public speech_output {
+  public:
+    size_t lines = 0, cancels = 0;
+    void speak(const std::string &) override { lines++; }
+    void cancel() override { cancels++; }
+};
 
 bool marker_on_screen(const vesk_line_store &store) {
     for (int line = store.last_line(); line >= 0 && line > store.last_line() - 4; line--) {
@@ -108,6 +119,16 @@ bool enter_fresh_config_directory(const std::string &home) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The toolkit does not see the benchmark's own option.
+    bool speech = false;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--speech") == 0)
+            speech = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     const std::string dir = temp_dir();
     const std::string scenario_path = dir + "/flood.txt";
     size_t text_bytes = 0;
@@ -140,6 +161,11 @@ int main(int argc, char **argv) {
     PConfig::instance().setup_default_config(vesk_system_config().curr_config());
     watch.deadline = wall_seconds() + 180;
     watch.window = session_create_main_window(timed_tick, "");
+    counting_speech speech_sink;
+    if (speech) {
+        watch.window->set_speech_output(speech_sink);
+        PConfig::instance().set(ck_speech_enable, 1);
+    }
     watch.lines_before = watch.window->main_display()->ansi_window()->model().store().source_count();
     wxTheApp->OnRun();
 
@@ -181,5 +207,7 @@ int main(int argc, char **argv) {
     printf("paint_ms: %.2f ms\n", paint_ms);
     printf("stall_lines: %d lines\n", count_stall_lines(dir + "/.config/SableRune/palvent_log.txt"));
     printf("wall_s: %.2f s\n", wall);
+    if (speech)
+        printf("speech_lines_spoken: %zu lines\n", speech_sink.lines);
     return 0;
 }

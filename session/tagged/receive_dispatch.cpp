@@ -47,6 +47,10 @@ void receive_dispatch::process_sound(const char *short_clip_filename) {
     panels->play_sound(short_clip_filename);
 }
 
+bool channel_send_reaches_main_display(bool has_channel_window, bool logged_in, bool window_enabled, bool duplicate) {
+    return !(has_channel_window && logged_in && window_enabled) || duplicate;
+}
+
 void receive_dispatch::process_channel_send(const char *channel_name, const char *message) {
     if (!channel_name)
         channel_name = "";
@@ -60,9 +64,8 @@ void receive_dispatch::process_channel_send(const char *channel_name, const char
     // Only a channel window that is built and shown (the player is logged
     // in) may keep the line from the main display; otherwise it would be lost.
     tagged_config_view c = window->config();
-    bool channel_window_shows_it = panels->has_channel_window() && state.value() == login_state_logged_in &&
-                                   c.channel_window_enable;
-    if (!channel_window_shows_it || c.channel_window_dupe) {
+    if (channel_send_reaches_main_display(panels->has_channel_window(), state.value() == login_state_logged_in,
+                                          c.channel_window_enable, c.channel_window_dupe)) {
         main_display->display_tilde_text("\n", 1);
         main_display->display_tilde_text(message, length);
         main_display->flush();

@@ -12,6 +12,11 @@
 #include "session/tagged/tagged_targets.h"
 #include "session/tagged/telnet_protocol_parser.h"
 
+// The duplicate rule: a channel line reaches the main display too unless a
+// built channel window shows it while the player is logged in and the
+// duplicate setting is off.
+bool channel_send_reaches_main_display(bool has_channel_window, bool logged_in, bool window_enabled, bool duplicate);
+
 class receive_dispatch {
   public:
     receive_dispatch(tagged_display *main_display, tagged_panels *panels, tagged_window *window);

@@ -14,6 +14,7 @@
 #include "panels/wx/vesk_popup_manager.h"
 #include "session/tagged/tagged_ansi_display.h"
 #include "session/rpc_link/session_links.h"
+#include "session/speech_policy.h"
 #include "session/wx/session_main_display.h"
 #include "panels/wx/vesk_automap_display.h"
 #include "session/wx/vesk_input_window.h"
@@ -58,6 +59,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
     display->set_line_filter(&session->game_lines());
     audio = std::make_unique<session_audio>(display.get());
+    create_speech();
     create_button_groups();
     create_status_panels();
     create_automap();
@@ -105,6 +107,7 @@ vesk_mw::~vesk_mw() {
         main_window = nullptr;
     PConfig::instance().set_hooks(nullptr);
     session_set_receive_targets(nullptr, nullptr);
+    display->remove_line_listener(speech.get());
     if (audio->output_running())
         audio->stop_output();
 }
@@ -123,6 +126,7 @@ void vesk_mw::on_timer(wxTimerEvent &event) {
         session->system_shutdown_handler();
     session->on_timer();
     session_log_tick();
+    speech_tick();
 }
 
 void vesk_mw::run_main_loop_tick() {

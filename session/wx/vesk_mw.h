@@ -39,6 +39,9 @@ class vesk_automap_display;
 class vesk_automap_frame;
 class vesk_search_bar;
 class session_log;
+class speech_output;
+class speech_policy;
+struct shortcut_effect;
 
 // What the program around the window provides.
 struct vesk_mw_setup {
@@ -76,6 +79,8 @@ class vesk_mw : public wxFrame,
     main_window_logic &logic() { return *session; }
     palvent_command_line_editor *command_line() { return input; }
     session_main_display *main_display() { return display.get(); }
+    // Speech goes to `out` instead of speech-dispatcher (benchmarks).
+    void set_speech_output(speech_output &out);
     wxMenuBar *menus() { return GetMenuBar(); }
     vesk_warning_dialog *dialog(int which) { return dialogs[which]; }
     // Applies every setting to its menu mark.
@@ -303,6 +308,11 @@ class vesk_mw : public wxFrame,
     // Shows, hides and places the map for the settings and the login state;
     // fills the layout's automap inputs.
     void place_automap(layout_inputs &in);
+    // Self-voicing (vesk_mw_speech.cpp): made with the window, settings read
+    // every tick, the speech keys.
+    void create_speech();
+    void speech_tick();
+    void speech_key(const shortcut_effect &effect);
 
     vesk_mw_setup setup;
     session_ports ports;
@@ -332,6 +342,8 @@ class vesk_mw : public wxFrame,
     vesk_automap_frame *automap_frame = nullptr;
     vesk_search_bar *search_bar = nullptr;
     std::unique_ptr<session_log> session_logger;
+    std::unique_ptr<speech_output> speech_out;
+    std::unique_ptr<speech_policy> speech;
 };
 
 // The process-wide main window, or null.

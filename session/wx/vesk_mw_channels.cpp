@@ -2,12 +2,21 @@
 #include "session/wx/vesk_mw.h"
 
 #include "panels/wx/vesk_channel_window.h"
+#include "session/speech_policy.h"
 #include "session/wx/session_main_display.h"
 
 void vesk_mw::channel_clear_text_arrived() { channels->clear_text_arrived(); }
 
 int vesk_mw::channel_display_tilde_text(const char *channel, const char *text, int length) {
-    return channels->display_tilde_text(channel, text, length);
+    const int shown = channels->display_tilde_text(channel, text, length);
+    // The line end before each message says nothing.
+    if (length > 0 && !(length == 1 && text[0] == '\n')) {
+        const bool in_main = channel_send_reaches_main_display(has_channel_window(), session->logged_in(),
+                                                               setting(ck_channel_window_enable),
+                                                               setting(ck_channel_window_dupe));
+        speech->channel_message(channel, text, size_t(length), in_main);
+    }
+    return shown;
 }
 
 void vesk_mw::channel_refresh_displays() { channels->refresh_displays(); }

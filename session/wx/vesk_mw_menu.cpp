@@ -72,6 +72,10 @@ wxMenu *preferences_menu() {
     m->AppendCheckItem(menu_enable_sounds, label("Enable Sounds"));
     m->AppendCheckItem(menu_enable_music, label("Enable Music"));
     m->AppendSeparator();
+    m->AppendCheckItem(menu_speech, label("Self-&Voicing"));
+    m->AppendCheckItem(menu_speech_game_text, label("Speak Game Text"));
+    m->AppendCheckItem(menu_speech_channels, label("Speak Channel Messages"));
+    m->AppendSeparator();
     m->Append(menu_default_preferences, label("Use Default Preferences"));
     return m;
 }
@@ -103,6 +107,7 @@ wxMenu *themes_menu() {
     m->Append(menu_bigger_font, "Bigger Font");
     m->Append(menu_smaller_font, "Smaller Font");
     m->AppendCheckItem(menu_compact_font, "Compact Font");
+    m->AppendCheckItem(menu_high_contrast, label("&High Contrast"));
     m->AppendSeparator();
     m->Append(menu_change_font, label("Change &Font"));
     m->Append(menu_change_button_font, label("Change &Button/UI Font"));

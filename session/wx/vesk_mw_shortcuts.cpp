@@ -58,6 +58,9 @@ void vesk_mw::command_line_shortcut(const command_key_result &action) {
     case shortcut_effect_kind::popup:
         toggle_popup(e.value);
         break;
+    case shortcut_effect_kind::speech:
+        speech_key(e);
+        break;
     case shortcut_effect_kind::nothing:
         break;
     }

@@ -174,6 +174,10 @@ const menu_case menu_cases[] = {
     {menu_web_faq, {"browser:http://help.game.test:8080/faq"}},
     {menu_web_changes, {"browser:http://help.game.test:8080/changes"}},
     {menu_help_about, {"screen:Sable Rune Client Version: "}},
+    {menu_speech, {"set:speech_enable=1"}},
+    {menu_speech_game_text, {"set:speech_game_text=1"}},
+    {menu_speech_channels, {"set:speech_channels=1"}},
+    {menu_high_contrast, {"set:high_contrast=1", "set:current_theme=100", "window:repaint"}},
 };
 
 TEST(MenuDispatch, EveryItemReachesItsAction) {
