@@ -36,6 +36,7 @@ class vesk_status_display;
 class vesk_group_display;
 class vesk_automap_display;
 class vesk_automap_frame;
+class vesk_mw_tick_port;
 
 // What the program around the window provides.
 struct vesk_mw_setup {
@@ -258,6 +259,11 @@ class vesk_mw : public wxFrame,
     void create_dialogs();
     void notify_of_resize(wxSizeEvent &event);
     void on_timer(wxTimerEvent &event);
+    // The tick under the tick scheduler (vesk_mw_ticks.cpp): start, stop,
+    // and one tick with the window's own work.
+    void start_ticks();
+    void stop_ticks();
+    void run_tick();
     void on_close(wxCloseEvent &event);
     void on_focus(wxFocusEvent &event);
     void on_activate(wxActivateEvent &event);
@@ -301,6 +307,8 @@ class vesk_mw : public wxFrame,
     palvent_command_line_editor *input = nullptr;
     vesk_warning_dialog *dialogs[dialog_count] = {};
     wxTimer tick_timer, save_timer;
+    std::unique_ptr<vesk_mw_tick_port> ticks;
+    int tick_source_id = 0;
     wxBitmap background;
     wxRect logo_rect;
     int last_width = -1, last_height = -1;
