@@ -9,6 +9,7 @@ struct timer_lists {
     vesk_app_timer *pending = nullptr;
     vesk_app_timer *active = nullptr;
     vesk_void_pointer_container idle;
+    void (*wake)() = nullptr;
 };
 
 timer_lists &lists() {
@@ -32,6 +33,8 @@ void start(vesk_app_timer *t, int count, int interval_ms) {
         t->next = l.pending;
         l.pending = t;
     }
+    if (l.wake)
+        l.wake();
 }
 
 void drain_pending(timer_lists &l) {
@@ -105,6 +108,10 @@ void app_timers_tick(int period_ms) {
         link = &t->next;
     }
 }
+
+bool app_timers_have_work() { return lists().pending || lists().active; }
+
+void app_timers_set_wake(void (*wake)()) { lists().wake = wake; }
 
 int app_timers_idle_count() { return lists().idle.get_count(); }
 

@@ -25,6 +25,12 @@ void app_timer_stop(vesk_app_timer *timer);
 // own callback.
 void app_timer_free(vesk_app_timer *timer);
 void app_timers_tick(int period_ms);
+// True while a timer is started, pending or waiting to be dropped: the
+// application timer runs only then.
+bool app_timers_have_work();
+// Called (GUI thread) whenever a timer starts, so a stopped application
+// timer runs again; null for none.
+void app_timers_set_wake(void (*wake)());
 // Counts for tests and diagnostics.
 int app_timers_idle_count();
 int app_timers_active_count();

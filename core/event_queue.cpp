@@ -2,6 +2,7 @@
 // pending list the GUI thread walks.
 #include "core/event_queue.h"
 
+#include "core/tick_scheduler.h"
 #include "core/vesk_time.h"
 
 #include <cstdlib>
@@ -48,8 +49,27 @@ void post_event(vesk_event_base *event, int delay_ms) {
     event->due_us = vesk_time_us() + static_cast<int64_t>(delay_ms) * 1000;
     event->next = nullptr;
     event_queue &q = queue();
+    {
+        std::lock_guard<std::mutex> lock(q.incoming_mutex);
+        append_list(q.incoming, event);
+    }
+    main_tick_wake();
+}
+
+bool events_arrived() {
+    event_queue &q = queue();
     std::lock_guard<std::mutex> lock(q.incoming_mutex);
-    append_list(q.incoming, event);
+    return q.incoming != nullptr;
+}
+
+int64_t next_event_due_us() {
+    event_queue &q = queue();
+    std::lock_guard<std::mutex> lock(q.pending_mutex);
+    int64_t due = INT64_MAX;
+    for (vesk_event_base *event = q.pending; event; event = event->next)
+        if (event->due_us < due)
+            due = event->due_us;
+    return due;
 }
 
 void run_due_events() {

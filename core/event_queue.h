@@ -32,6 +32,11 @@ class vesk_text_callback_event : public vesk_event_base {
 void post_event(vesk_event_base *event, int delay_ms);
 // GUI thread, once per tick: fires and destroys every event that is due.
 void run_due_events();
+// True when events were posted that no tick has looked at yet (any thread).
+bool events_arrived();
+// Due time (microseconds) of the earliest event already seen by a tick, or
+// INT64_MAX when there is none. GUI thread.
+int64_t next_event_due_us();
 // Destroys every queued event without firing it (process end, tests).
 void discard_all_events();
 

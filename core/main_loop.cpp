@@ -58,6 +58,10 @@ void main_loop_refresh_clock() {
     main_loop_clock.current_us = ms * 1000;
 }
 
+void main_loop_resume_after_sleep(int64_t due_ms) {
+    main_loop_clock.previous_tick_time = static_cast<double>(due_ms) / 1000.0;
+}
+
 void report_main_loop_stall(double seconds) {
     char line[128];
     std::snprintf(line, sizeof line, "Main loop stall detected - %.3f seconds.\n", seconds);

@@ -36,5 +36,9 @@ int server_main_startup();
 // One pass: clock, stall check, read, process, once-per-second work with lag
 // detection, due deferred events, write.
 void server_main_loop_tick();
+// Before the first tick after a sleep of the tick (tick_scheduler): the
+// stall check measures from due_ms, the time that tick was due, so a
+// planned sleep is no stall but a late wake-up still is.
+void main_loop_resume_after_sleep(int64_t due_ms);
 // Writes the stall line into the log whatever the log level.
 void report_main_loop_stall(double seconds);

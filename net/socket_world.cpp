@@ -4,6 +4,7 @@
 #include "net/net_clock.h"
 #include "net/socket_errors.h"
 #include "net/socket_world_state.h"
+#include "net/socket_world_ticks.h"
 #include "net/vesk_server_socket_writeable.h"
 
 #include <poll.h>
@@ -15,6 +16,9 @@ socket_world_state world;
 
 // Reused between passes so a tick allocates nothing once warmed up.
 std::vector<pollfd> poll_set;
+
+// A socket was readable (or had TLS bytes) in the last read pass.
+bool read_activity = false;
 
 // Zero-timeout poll of poll_set, retried at once while interrupted. 1 on
 // success; on failure reports and returns 0.
@@ -83,6 +87,7 @@ void socket_world_state::destroy_socket_already_removed(vesk_server_socket *sock
 
 void read_sockets() {
     int64_t now = net_now_seconds();
+    read_activity = false;
     poll_set.clear();
     vesk_server_socket *next = nullptr;
     for (vesk_server_socket *s = world.world_head; s; s = next) {
@@ -110,8 +115,10 @@ void read_sockets() {
         // left to write_sockets.
         bool exception = ev & POLLPRI;
         bool readable = ev & (POLLIN | POLLERR | POLLHUP);
-        if (has_tls_bytes(s) || (!exception && readable))
+        if (has_tls_bytes(s) || (!exception && readable)) {
+            read_activity = true;
             s->read_fd();
+        }
     }
 }
 
@@ -178,6 +185,37 @@ void run_destruct_chain() {
         world.destroy(s);
     }
 }
+
+namespace {
+
+bool socket_busy(vesk_server_socket *s) {
+    if (s->close_time)
+        return true;
+    vesk_server_socket_writeable *w = as_writeable(s);
+    if (!w || s->descriptor.fd == -1)
+        return false;
+    bool settling = w->state != SOCKET_STATE_CONNECTED && w->state != SOCKET_STATE_IDLE;
+    return settling || w->requeued || has_tls_bytes(s);
+}
+
+bool world_busy(void *) {
+    if (read_activity || world.destruct_head)
+        return true;
+    for (vesk_server_socket *s = world.world_head; s; s = s->next)
+        if (socket_busy(s))
+            return true;
+    return false;
+}
+
+void world_descriptors(void *, std::vector<int> &descriptors) {
+    for (vesk_server_socket *s = world.world_head; s; s = s->next)
+        if (s->descriptor.fd != -1)
+            descriptors.push_back(s->descriptor.fd);
+}
+
+} // namespace
+
+tick_source socket_world_tick_source() { return tick_source{world_busy, nullptr, world_descriptors, nullptr}; }
 
 int socket_world_count() {
     int n = 0;

@@ -87,6 +87,9 @@ class automap_renderer {
     // up by at most a few steps).
     void animation_step();
     void animation_tick(int64_t now_ms);
+    // The window's timer starts again after the map stood still: the next
+    // animation_tick runs one step, not a catch-up for the pause.
+    void animation_restart() { last_tick_ms = -1; }
 
     // The picture, P x P, into the back buffer. The glyphs label the compass.
     void render(vesk_bitmap &out, const vesk_glyph_set &font);

@@ -5,8 +5,14 @@
 
 namespace {
 volatile std::sig_atomic_t shutdown_requested = 0;
+void (*volatile shutdown_wake)() = nullptr;
 
-extern "C" void on_shutdown_signal(int) { shutdown_requested = 1; }
+extern "C" void on_shutdown_signal(int) {
+    shutdown_requested = 1;
+    void (*wake)() = shutdown_wake;
+    if (wake)
+        wake();
+}
 } // namespace
 
 void platform_ignore_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
@@ -21,6 +27,8 @@ void platform_install_shutdown_signals() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+
+void platform_set_shutdown_wake(void (*wake)()) { shutdown_wake = wake; }
 
 int platform_take_shutdown_request() {
     if (!shutdown_requested)

@@ -7,5 +7,8 @@ void platform_ignore_sigpipe();
 // process.
 void platform_ignore_file_size_signal();
 void platform_install_shutdown_signals();
+// Called from the signal handler after the flag is set, so a sleeping main
+// loop wakes; it must be async-signal-safe. Null for none.
+void platform_set_shutdown_wake(void (*wake)());
 // 1 once after a shutdown signal arrived (clears the flag).
 int platform_take_shutdown_request();

@@ -105,6 +105,12 @@ class main_window_logic : public connection_events {
     void request_relayout() { relayout_pending = true; }
     int shutdown_countdown() const { return countdown.shutdown_countdown; }
     bool has_pending_messages() const { return !pending.empty(); }
+    // Work for the next ticks: the shutdown countdown, queued messages, a
+    // browser, layout or focus request (the tick scheduler keeps ticking).
+    bool has_tick_work() const {
+        return countdown.shutdown_countdown != 0 || focus_request || relayout_pending || !pending.empty() ||
+               !url_request.empty();
+    }
 
     // Highlights, gags, triggers and aliases (session/automation_commands.cpp).
     automation &automation_rules() { return automation_engine; }

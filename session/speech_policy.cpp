@@ -170,6 +170,13 @@ void speech_policy::tick() {
         flooding = false;
 }
 
+int64_t speech_policy::next_due_ms() const {
+    if (!current.enabled || !flooding)
+        return -1;
+    const int64_t quiet_at = last_arrival + quiet_ms;
+    return held_back ? std::min(quiet_at, last_summary + summary_every_ms) : quiet_at;
+}
+
 void speech_policy::lines_finished(const vesk_line_store &store, uint64_t first, uint64_t end) {
     if (!current.enabled || !current.game_text)
         return;

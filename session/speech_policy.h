@@ -74,6 +74,10 @@ class speech_policy : public line_listener {
     // newest line.
     void review(int step);
 
+    // Program time at which tick() has work (a held-back flood's summary or
+    // its end), or -1 when it has none.
+    int64_t next_due_ms() const;
+
     // Lines held back by the current flood, not yet summarised.
     int held_back_lines() const { return held_back; }
 

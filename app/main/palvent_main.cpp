@@ -1,5 +1,5 @@
-// Program entry: the toolkit creates the application object, whose OnInit
-// runs the boot.
+// Program entry: the toolkit's environment is set, then the toolkit creates
+// the application object, whose OnInit runs the boot.
 #include "app/main/client_boot.h"
 #include "core/wx/vesk_wx.h"
 
@@ -8,4 +8,9 @@ class palvent_app : public vesk_wx {
     void client_boot() override { ::client_boot(*this); }
 };
 
-wxIMPLEMENT_APP(palvent_app);
+wxIMPLEMENT_APP_NO_MAIN(palvent_app);
+
+int main(int argc, char **argv) {
+    prepare_toolkit_environment();
+    return wxEntry(argc, argv);
+}

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include <wx/app.h>
@@ -27,6 +28,7 @@
 #include "core/log.h"
 #include "core/main_loop.h"
 #include "core/string_buffer.h"
+#include "core/wx/vesk_wx.h"
 #include "config/system_config.h"
 #include "net/net_main_loop_hooks.h"
 #include "platform/speech_output.h"
@@ -46,6 +48,7 @@ struct flood_watch {
     double cpu_first = 0, wall_first = 0, cpu_last = 0, wall_last = 0;
     double thread_first = 0, thread_last = 0, system_first = 0, system_last = 0;
     double max_tick = 0, max_gap = 0, last_tick_start = 0;
+    double start_rss_mb = 0; // resident at the first tick, before any text
     size_t lines_shown = 0;
     double deadline = 0;
 };
@@ -59,6 +62,17 @@ class counting_speech : public speech_output {
     void speak(const std::string &) override { lines++; }
     void cancel() override { cancels++; }
 };
+// VmRSS of this process in MB.
+double resident_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kb) == 1)
+            return kb / 1024.0;
+    }
+    return 0;
+}
 
 bool marker_on_screen(const vesk_line_store &store) {
     for (int line = store.last_line(); line >= 0 && line > store.last_line() - 4; line--) {
@@ -76,6 +90,8 @@ void timed_tick() {
     if (watch.started && !watch.finished)
         watch.max_gap = std::max(watch.max_gap, start - watch.last_tick_start);
     watch.last_tick_start = start;
+    if (watch.start_rss_mb == 0)
+        watch.start_rss_mb = resident_mb();
     server_main_loop_tick();
     const double tick = wall_seconds() - start;
     const vesk_line_store &store = watch.window->main_display()->ansi_window()->model().store();
@@ -151,6 +167,7 @@ int main(int argc, char **argv) {
         return 1;
     }
 
+    prepare_toolkit_environment();
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         fprintf(stderr, "flood_window: no display (run it under xvfb-run)\n");
@@ -201,6 +218,7 @@ int main(int argc, char **argv) {
     printf("cpu_s: %.3f s\n", cpu);
     printf("system_cpu_s: %.3f s\n", watch.system_last - watch.system_first);
     printf("lines_per_s: %.0f lines/s\n", watch.lines_shown / (wall > 0 ? wall : 1e-9));
+    printf("start_rss_mb: %.1f MB\n", watch.start_rss_mb);
     printf("peak_rss_mb: %.1f MB\n", usage.ru_maxrss / 1024.0);
     printf("max_tick_ms: %.1f ms\n", watch.max_tick * 1000);
     printf("max_tick_gap_ms: %.1f ms\n", watch.max_gap * 1000);

@@ -3,6 +3,10 @@
 //   idle_cpu_pct: client CPU while connected and nothing happens (20 s)
 //   echo_ms:      a typed command to its bytes at the server, median of 50
 // The windows are left out: the display and panels are silent stand-ins.
+// On a display (xvfb-run) it also runs the real client program, connected
+// to its own test server, and prints
+//   idle_cpu_pct_window: its CPU while connected and idle (30 s)
+//   wakeups_per_s:       its context switches a second, all threads
 #include "core/log.h"
 #include "core/main_loop.h"
 #include "core/vesk_time.h"
@@ -14,8 +18,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <signal.h>
@@ -135,6 +142,115 @@ struct server_process {
     }
 };
 
+// CPU ticks (user + system) of a process, from /proc/PID/stat.
+long long process_cpu_ticks(pid_t pid) {
+    std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return -1;
+    char text[1024];
+    size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    // The name in parentheses may hold spaces: fields count from its end.
+    const char *p = std::strrchr(text, ')');
+    if (!p)
+        return -1;
+    long long utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime, &stime) != 2)
+        return -1;
+    return utime + stime;
+}
+
+// Voluntary and involuntary context switches of every thread of a process.
+long long process_context_switches(pid_t pid) {
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    long long total = 0;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            long long count = 0;
+            if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %lld", &count) == 1 ||
+                std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %lld", &count) == 1)
+                total += count;
+        }
+    }
+    closedir(dir);
+    return total;
+}
+
+// The real client window, connected to its own test server and left alone
+// for `seconds`: CPU in per cent of a core and wake-ups a second. False
+// when it could not be measured.
+bool measure_window_idle(int seconds, double &cpu_pct, double &wakeups) {
+    server_process server;
+    if (!server.start(std::string(PALVENT_BINARY_DIR) + "/palvent-testserver"))
+        return false;
+    for (int i = 0; i < 500 && !server.port; i++)
+        sleep_ms(10);
+    char home[] = "/tmp/palvent_idle_XXXXXX";
+    if (!mkdtemp(home)) {
+        server.stop();
+        return false;
+    }
+    std::string program = std::string(PALVENT_BINARY_DIR) + "/palvent";
+    std::string address = "127.0.0.1:" + std::to_string(server.port.load());
+    std::string home_variable = std::string("HOME=") + home;
+    std::vector<std::string> env_text;
+    for (char **e = environ; *e; e++)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            env_text.push_back(*e);
+    env_text.push_back(home_variable);
+    std::vector<char *> env;
+    for (std::string &e : env_text)
+        env.push_back(&e[0]);
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char *argv[] = {program.c_str(), "--server", address.c_str(), nullptr};
+    pid_t client = -1;
+    int rc = posix_spawn(&client, program.c_str(), &actions, nullptr, const_cast<char **>(argv), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    bool measured = false;
+    if (rc == 0) {
+        for (int i = 0; i < 300 && !server.find("RECV versioninfo", 0); i++)
+            sleep_ms(100);
+        if (server.find("RECV versioninfo", 0)) {
+            sleep_ms(3000); // the window settles
+            long long cpu_before = process_cpu_ticks(client);
+            long long switches_before = process_context_switches(client);
+            int64_t start = vesk_time_us();
+            sleep_ms(seconds * 1000);
+            long long cpu_after = process_cpu_ticks(client);
+            long long switches_after = process_context_switches(client);
+            double wall = (vesk_time_us() - start) / 1e6;
+            if (cpu_before >= 0 && cpu_after >= 0 && switches_before >= 0 && switches_after >= 0) {
+                cpu_pct = (cpu_after - cpu_before) / (double)sysconf(_SC_CLK_TCK) / wall * 100.0;
+                wakeups = (switches_after - switches_before) / wall;
+                measured = true;
+            }
+        }
+        kill(client, SIGTERM);
+        for (int i = 0; i < 100 && waitpid(client, nullptr, WNOHANG) == 0; i++)
+            sleep_ms(50);
+        kill(client, SIGKILL);
+        waitpid(client, nullptr, 0);
+    }
+    server.stop();
+    std::string remove_home = std::string("rm -rf '") + home + "'";
+    if (std::system(remove_home.c_str()) != 0)
+        std::fprintf(stderr, "session_idle: %s stays\n", home);
+    return measured;
+}
+
 double cpu_seconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -228,5 +344,16 @@ int main() {
     window.connection().close_connection("done");
     tick_until(window, 200, [] { return false; });
     server.stop();
+    if (std::getenv("DISPLAY")) {
+        double window_cpu = 0, wakeups = 0;
+        if (!measure_window_idle(30, window_cpu, wakeups)) {
+            std::fprintf(stderr, "session_idle: the client window could not be measured\n");
+            return 1;
+        }
+        std::printf("idle_cpu_pct_window: %.3f %%\n", window_cpu);
+        std::printf("wakeups_per_s: %.2f wakeups/s\n", wakeups);
+    } else {
+        std::fprintf(stderr, "session_idle: no display, the window figures need xvfb-run\n");
+    }
     return echoes.size() == 50 ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include "core/app_timer.h"
 #include "core/log.h"
 
+#include <cstdlib>
+
 vesk_wx::vesk_wx() : app_timer(this, app_timer_id) { Bind(wxEVT_TIMER, &vesk_wx::on_app_timer, this, app_timer_id); }
 
 bool vesk_wx::OnInit() {
@@ -16,14 +18,24 @@ bool vesk_wx::OnInit() {
     running_period = 0;
     client_boot();
     app_timer.SetOwner(this, app_timer_id);
-    if (requested_period > 0) {
+    app_timers_set_wake(wake_app_timer);
+    if (requested_period > 0 && app_timers_have_work()) {
         running_period = requested_period;
         app_timer.Start(running_period);
     }
     return true;
 }
 
+void vesk_wx::wake_app_timer() {
+    vesk_wx *app = dynamic_cast<vesk_wx *>(wxTheApp);
+    if (app && app->requested_period > 0 && app->running_period != app->requested_period) {
+        app->running_period = app->requested_period;
+        app->app_timer.Start(app->running_period);
+    }
+}
+
 int vesk_wx::OnExit() {
+    app_timers_set_wake(nullptr);
     if (log_level > 1)
         log_printf("--------------------------- PROGRAM EXIT --------------------------\n");
     return 0;
@@ -34,7 +46,7 @@ void vesk_wx::set_app_timer_period(int ms) {
     if (ms == 0) {
         running_period = 0;
         app_timer.Stop();
-    } else if (ms != running_period) {
+    } else if (ms != running_period && app_timers_have_work()) {
         running_period = ms;
         app_timer.Start(ms);
     }
@@ -47,7 +59,11 @@ void vesk_wx::on_app_timer(wxTimerEvent &) {
         return;
     }
     app_timers_tick(requested_period);
-    if (requested_period != running_period) {
+    // Without started timers the application timer sleeps until one starts.
+    if (!app_timers_have_work()) {
+        running_period = 0;
+        app_timer.Stop();
+    } else if (requested_period != running_period) {
         running_period = requested_period;
         app_timer.Start(running_period);
     }
@@ -58,3 +74,5 @@ void set_app_timer_period(int ms) {
     if (app)
         app->set_app_timer_period(ms);
 }
+
+void prepare_toolkit_environment() { setenv("GDK_GL", "disable", 0); }

@@ -1,5 +1,6 @@
 // The application object: runs the boot from OnInit and owns the application
-// timer that drives the widgets' software timers.
+// timer that drives the widgets' software timers (it runs only while one of
+// them is started).
 #pragma once
 
 #include <wx/app.h>
@@ -24,6 +25,8 @@ class vesk_wx : public wxApp {
     virtual void client_boot() {}
 
   private:
+    // A software timer started: the application timer runs again.
+    static void wake_app_timer();
     void on_app_timer(wxTimerEvent &event);
 
     wxTimer app_timer;
@@ -34,3 +37,8 @@ class vesk_wx : public wxApp {
 // The running application object's set_app_timer_period; does nothing when
 // the application is not a vesk_wx.
 void set_app_timer_period(int ms);
+
+// Before the toolkit starts: nothing in the client draws with OpenGL, so the
+// toolkit is told not to load the system's GL driver (tens of MB resident)
+// to choose its visuals. A value the player set is kept.
+void prepare_toolkit_environment();

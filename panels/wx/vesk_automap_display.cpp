@@ -24,6 +24,12 @@ void vesk_automap_renderer::walk(const char *direction) {
         on_walk(direction);
 }
 
+void vesk_automap_renderer::refresh() {
+    Refresh(false);
+    if (map.animating() && on_animating)
+        on_animating();
+}
+
 void vesk_automap_renderer::wall_bump() {
     if (on_wall_bump)
         on_wall_bump();
@@ -63,7 +69,8 @@ vesk_automap_display::vesk_automap_display(wxWindow *parent, const wxString &nam
     animation = app_timer_create();
     animation->user_data = this;
     animation->callback = animation_timer;
-    app_timer_start_repeat(animation, automap_renderer::step_interval_ms);
+    renderer->on_animating = [this] { start_animation(); };
+    start_animation();
     flasher = app_timer_create();
     flasher->user_data = this;
     flasher->callback = flash_timer;
@@ -76,8 +83,22 @@ vesk_automap_display::~vesk_automap_display() {
     app_timer_free(flasher);
 }
 
-void vesk_automap_display::animation_timer(void *data, vesk_app_timer *) {
-    static_cast<vesk_automap_display *>(data)->model().animation_tick(vesk_time_ms());
+// The timer runs only while the map moves, so an idle client sleeps.
+void vesk_automap_display::start_animation() {
+    if (animation_running || !model().animating())
+        return;
+    animation_running = true;
+    model().animation_restart();
+    app_timer_start_repeat(animation, automap_renderer::step_interval_ms);
+}
+
+void vesk_automap_display::animation_timer(void *data, vesk_app_timer *timer) {
+    vesk_automap_display *self = static_cast<vesk_automap_display *>(data);
+    self->model().animation_tick(vesk_time_ms());
+    if (!self->model().animating()) {
+        app_timer_stop(timer);
+        self->animation_running = false;
+    }
 }
 
 void vesk_automap_display::flash_timer(void *data, vesk_app_timer *timer) {

@@ -27,9 +27,11 @@ class vesk_automap_renderer : public vesk_embedded_window, public automap_host {
     void walk(const char *direction) override;
     void wall_bump() override;
     void cell_size_changed(int size) override;
-    void refresh() override { Refresh(false); }
+    void refresh() override;
 
     std::function<void(const char *)> on_walk;
+    // The map started moving: the animation timer runs until it stands still.
+    std::function<void()> on_animating;
     std::function<void()> on_wall_bump;
     std::function<void(int)> on_cell_size;
 
@@ -66,12 +68,14 @@ class vesk_automap_display : public vesk_embedded_window {
 
   private:
     static void animation_timer(void *data, vesk_app_timer *timer);
+    void start_animation();
     static void flash_timer(void *data, vesk_app_timer *timer);
 
     vesk_automap_renderer *renderer = nullptr;
     automap_title_state title;
     automap_flash flashing;
     vesk_app_timer *animation = nullptr;
+    bool animation_running = false;
     vesk_app_timer *flasher = nullptr;
 };
 

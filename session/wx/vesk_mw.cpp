@@ -3,6 +3,7 @@
 #include "session/wx/vesk_mw.h"
 
 #include "session/session_log.h"
+#include "session/wx/vesk_mw_ticks.h"
 #include "session/wx/vesk_mw_trust.h"
 
 #include "config/pconfig.h"
@@ -87,7 +88,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     Bind(wxEVT_LEFT_DOWN, &vesk_mw::on_left_down, this);
 
     session->construction_finished();
-    tick_timer.Start(vesk_mw_tick_ms);
+    start_ticks();
     save_timer.Start(main_window_logic::save_interval_ms);
     if (setup.settings)
         audio->start_up(*setup.settings, setup.identity.config_directory.c_str());
@@ -99,6 +100,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
 }
 
 vesk_mw::~vesk_mw() {
+    stop_ticks();
     tick_timer.Stop();
     save_timer.Stop();
     if (session_logger)
@@ -121,12 +123,7 @@ void vesk_mw::on_timer(wxTimerEvent &event) {
         session->on_save_timer();
         return;
     }
-    // SIGTERM and SIGINT take the orderly way out.
-    if (platform_take_shutdown_request() && session->shutdown_countdown() == 0)
-        session->system_shutdown_handler();
-    session->on_timer();
-    session_log_tick();
-    speech_tick();
+    ticks->timer_fired();
 }
 
 void vesk_mw::run_main_loop_tick() {
@@ -147,6 +144,7 @@ void vesk_mw::on_close(wxCloseEvent &event) {
     remove_all_popups();
     if (setup.settings)
         setup.settings->save_character_config();
+    stop_ticks();
     tick_timer.Stop();
     save_timer.Stop();
     Destroy();
@@ -180,6 +178,7 @@ void windowless_countdown_tick(void *data, vesk_app_timer *timer) {
 } // namespace
 
 void vesk_mw::destroy_window(const vesk_shutdown_countdown &rest) {
+    stop_ticks();
     tick_timer.Stop();
     save_timer.Stop();
     vesk_app_timer *timer = app_timer_create();

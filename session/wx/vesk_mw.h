@@ -42,6 +42,7 @@ class session_log;
 class speech_output;
 class speech_policy;
 struct shortcut_effect;
+class vesk_mw_tick_port;
 
 // What the program around the window provides.
 struct vesk_mw_setup {
@@ -278,6 +279,11 @@ class vesk_mw : public wxFrame,
     void create_dialogs();
     void notify_of_resize(wxSizeEvent &event);
     void on_timer(wxTimerEvent &event);
+    // The tick under the tick scheduler (vesk_mw_ticks.cpp): start, stop,
+    // and one tick with the window's own work.
+    void start_ticks();
+    void stop_ticks();
+    void run_tick();
     void on_close(wxCloseEvent &event);
     void on_focus(wxFocusEvent &event);
     void on_activate(wxActivateEvent &event);
@@ -327,6 +333,11 @@ class vesk_mw : public wxFrame,
     palvent_command_line_editor *input = nullptr;
     vesk_warning_dialog *dialogs[dialog_count] = {};
     wxTimer tick_timer, save_timer;
+    std::unique_ptr<vesk_mw_tick_port> ticks;
+    int tick_source_id = 0;
+    int speech_source_id = 0;
+    // When the speech policy's tick next has work, for the tick scheduler.
+    static int64_t speech_due_ms(void *window);
     wxBitmap background;
     wxRect logo_rect;
     int last_width = -1, last_height = -1;

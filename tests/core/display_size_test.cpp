@@ -63,19 +63,28 @@ void stop_loop(void *, vesk_app_timer *t) {
     }
 }
 
-// The application timer drives the software timers from the toolkit's loop.
-TEST_F(ToolkitTest, ApplicationTimerRunsSoftwareTimers) {
+// The application timer drives the software timers from the toolkit's loop,
+// and runs only while one of them is started.
+TEST_F(ToolkitTest, ApplicationTimerRunsSoftwareTimersAndSleepsWithoutThem) {
     vesk_wx *app = dynamic_cast<vesk_wx *>(wxTheApp);
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->get_running_period(), 0);
     set_app_timer_period(20);
     EXPECT_EQ(app->get_requested_period(), 20);
-    EXPECT_EQ(app->get_running_period(), 20);
+    EXPECT_EQ(app->get_running_period(), 0) << "no software timer is started";
     vesk_app_timer *t = app_timer_create();
     t->callback = stop_loop;
     app_timer_start_repeat(t, 40);
+    EXPECT_EQ(app->get_running_period(), 20) << "a started timer wakes the application timer";
     app->MainLoop();
     EXPECT_EQ(fired, 3);
+    // The stopped timer leaves the active list at the next tick, and the
+    // application timer stops with it.
+    wxTimer later;
+    later.Bind(wxEVT_TIMER, [](wxTimerEvent &) { wxTheApp->ExitMainLoop(); });
+    later.StartOnce(100);
+    app->MainLoop();
+    EXPECT_EQ(app->get_running_period(), 0);
     set_app_timer_period(0);
     EXPECT_EQ(app->get_running_period(), 0);
     app_timer_free(t);
