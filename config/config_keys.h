@@ -39,7 +39,7 @@ enum config_key {
     ck_channel_window_height,
     ck_channel_window_dupe,
     ck_colorflash_enable,
-    ck_session_log, // log every session to files
+    ck_session_log,           // log every session to files
     ck_speech_enable,         // self-voicing on
     ck_speech_game_text,      // speak new lines of the main display
     ck_speech_channels,       // speak channel messages

@@ -24,8 +24,7 @@ void status_values_text(const status_display_model &gauges, std::string &out) {
     out.clear();
     append_gauge(out, "Health", gauges.bar(status_display_model::hp), gauges.bar(status_display_model::max_hp));
     append_gauge(out, "Mana", gauges.bar(status_display_model::mana), gauges.bar(status_display_model::max_mana));
-    append_gauge(out, "Movement", gauges.bar(status_display_model::move),
-                 gauges.bar(status_display_model::max_move));
+    append_gauge(out, "Movement", gauges.bar(status_display_model::move), gauges.bar(status_display_model::max_move));
     const int percent = gauges.enemy_percent();
     if (percent < 0 || gauges.enemy_name().empty()) {
         out += "Enemy: none\n";

@@ -28,7 +28,7 @@ enum class menu_action {
     keyboard_help,
     ingame_help, // argument: 1 for the longer list
     about,
-    find, // the scrollback search bar
+    find,          // the scrollback search bar
     high_contrast, // the high-contrast preset on or off
 };
 

@@ -79,9 +79,7 @@ void accessible_line_window::attached() {
         on_open();
 }
 
-std::string_view accessible_line_window::accessible_text() {
-    return std::string_view(buffer).substr(head);
-}
+std::string_view accessible_line_window::accessible_text() { return std::string_view(buffer).substr(head); }
 
 void accessible_line_window::append_lines(const vesk_line_store &store, uint64_t first, uint64_t end) {
     vesk_line_store::line_view line;

@@ -98,10 +98,10 @@ class accessible_line_window : public accessible_text_source, public line_listen
 
     int max_lines;
     bool opened = false;
-    std::string buffer;              // text from `head` on is the window
-    size_t head = 0;                 // dropped characters still in buffer
+    std::string buffer;                // text from `head` on is the window
+    size_t head = 0;                   // dropped characters still in buffer
     std::deque<uint32_t> line_lengths; // each with its line end
-    uint64_t next_number = 0;        // first line number not taken yet
+    uint64_t next_number = 0;          // first line number not taken yet
     std::string skipped_prefix;
 };
 

@@ -96,7 +96,7 @@ enum class command_action {
     page_down_or_follow, // Page Down: freeze, page down, follow at the bottom
     fkey_alias,          // run `command` without echo
     escape,
-    find, // Control-F: the scrollback search
+    find,          // Control-F: the scrollback search
     speech_review, // speak the previous (`amount` -1) or next (+1) line
     speech_repeat, // speak the last line again
     speech_silence,

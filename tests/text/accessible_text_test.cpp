@@ -18,6 +18,7 @@ struct span_case {
 TEST(AccessibleText, UnitsAtAnOffsetFollowTheReadersBoundaries) {
     //                     0123456789012345678901234
     const std::string text = "go  north\nan orc.\n";
+    // clang-format off
     const span_case cases[] = {
         {0, text_unit::character, 0, 1},
         {17, text_unit::character, 17, 18},
@@ -41,6 +42,7 @@ TEST(AccessibleText, UnitsAtAnOffsetFollowTheReadersBoundaries) {
         {12, text_unit::line_end, 9, 17},
         {100, text_unit::line_start, 18, 18},
     };
+    // clang-format on
     for (const span_case &c : cases) {
         const text_span got = text_unit_at(text, c.offset, c.unit);
         EXPECT_EQ(got.start, c.start) << "offset " << c.offset << " unit " << int(c.unit);
@@ -72,7 +74,8 @@ struct recording_sink : accessible_text_sink {
     void text_inserted(int offset, int length) override {
         const std::string_view text = source->accessible_text();
         ASSERT_LE(size_t(offset + length), text.size());
-        events.push_back("+" + std::to_string(offset) + " " + std::string(text.substr(size_t(offset), size_t(length))));
+        events.push_back("+" + std::to_string(offset) + " " +
+                         std::string(text.substr(size_t(offset), size_t(length))));
     }
     void text_removed(int offset, int length) override {
         events.push_back("-" + std::to_string(offset) + " " + std::to_string(length) + " left " +
@@ -142,8 +145,8 @@ TEST(AccessibleLineWindow, KeepsTheLastLinesRemovingTheOldestFirst) {
     // drop at once are never read.
     d.arrive("e\nf\ng\nh\ni\n");
     EXPECT_EQ(d.text(), "g\nh\ni\n");
-    EXPECT_EQ(d.sink.events, std::vector<std::string>({"+0 a1\nb22\nc333\n", "-0 3 left 9", "+9 d4\n",
-                                                       "-0 12 left 0", "+0 g\nh\ni\n"}));
+    EXPECT_EQ(d.sink.events, std::vector<std::string>(
+                                 {"+0 a1\nb22\nc333\n", "-0 3 left 9", "+9 d4\n", "-0 12 left 0", "+0 g\nh\ni\n"}));
     EXPECT_EQ(d.window.line_count(), 3);
 }
 

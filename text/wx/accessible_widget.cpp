@@ -148,12 +148,10 @@ gchar *text_span_for(AtkText *object, span_function f, gint offset, AtkTextBound
 gchar *text_get_text_at_offset(AtkText *object, gint offset, AtkTextBoundary boundary, gint *start, gint *end) {
     return text_span_for(object, text_unit_at, offset, boundary, start, end);
 }
-gchar *text_get_text_before_offset(AtkText *object, gint offset, AtkTextBoundary boundary, gint *start,
-                                   gint *end) {
+gchar *text_get_text_before_offset(AtkText *object, gint offset, AtkTextBoundary boundary, gint *start, gint *end) {
     return text_span_for(object, text_unit_before, offset, boundary, start, end);
 }
-gchar *text_get_text_after_offset(AtkText *object, gint offset, AtkTextBoundary boundary, gint *start,
-                                  gint *end) {
+gchar *text_get_text_after_offset(AtkText *object, gint offset, AtkTextBoundary boundary, gint *start, gint *end) {
     return text_span_for(object, text_unit_after, offset, boundary, start, end);
 }
 
