@@ -41,29 +41,18 @@ void append_escaped(std::string &out, const char *text, size_t length) {
     }
 }
 
-bool write_all(int fd, const char *data, size_t size) {
+// Writes everything, at the file's end, or at `at` when it is not negative.
+bool write_all(int fd, const char *data, size_t size, int64_t at = -1) {
     while (size) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, off_t(at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         data += n;
         size -= size_t(n);
-    }
-    return true;
-}
-
-bool pwrite_all(int fd, const char *data, size_t size, uint64_t at) {
-    while (size) {
-        const ssize_t n = ::pwrite(fd, data, size, off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-        at += uint64_t(n);
+        if (at >= 0)
+            at += n;
     }
     return true;
 }
@@ -248,7 +237,7 @@ bool session_log::flush() {
         // New lines and the tail in one write over the old tail.
         const size_t lines = html_pending.size();
         html_pending += html_tail;
-        ok = pwrite_all(html_fd, html_pending.data(), html_pending.size(), html_end) && ok;
+        ok = write_all(html_fd, html_pending.data(), html_pending.size(), int64_t(html_end)) && ok;
         html_end += lines;
     }
     text_pending.clear();

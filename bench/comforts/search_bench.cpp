@@ -1,7 +1,7 @@
 // search_ms_1m: a search that finds nothing in a scrollback of a million
 // game-like lines (about 60 characters, a few colours each), case ignored,
 // the slower of the two modes; the best of five runs.
-#include "bench_registry.h"
+#include "bench/common/bench_registry.h"
 #include "text/scrollback_search.h"
 
 #include <chrono>

@@ -23,6 +23,7 @@
 #include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_scenario.h"
 #include "bench/flood/flood_text.h"
+#include "bench/flood/window_bench.h"
 #include "config/pconfig.h"
 #include "config/config_directory.h"
 #include "core/log.h"
@@ -120,18 +121,6 @@ void timed_tick() {
 }
 
 // The client's configuration lives in a fresh HOME for the run.
-bool enter_fresh_config_directory(const std::string &home) {
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("APPDATA");
-    string_buffer reason;
-    if (!vesk_client_cd_to_config_directory("SableRune", reason)) {
-        fprintf(stderr, "flood_window: configuration directory: %s\n", reason.text);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -153,29 +142,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     testserver_process server;
-    if (!server.start({"--scenario", scenario_path})) {
-        fprintf(stderr, "flood_window: palvent-testserver did not start\n");
+    if (!start_window_bench("flood_window", dir, {"--scenario", scenario_path}, server, argc, argv))
         return 1;
-    }
-    if (!enter_fresh_config_directory(dir))
-        return 1;
-    open_logfile("palvent_log.txt");
-    vesk_system_config().override_server("127.0.0.1", server.port);
-    register_socket_world_hooks(nullptr);
-    if (!main_loop_init_ssl() || !server_main_startup()) {
-        fprintf(stderr, "flood_window: TLS did not start\n");
-        return 1;
-    }
-
-    prepare_toolkit_environment();
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        fprintf(stderr, "flood_window: no display (run it under xvfb-run)\n");
-        return 1;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxImage::AddHandler(new wxPNGHandler);
-    PConfig::instance().setup_default_config(vesk_system_config().curr_config());
     watch.deadline = wall_seconds() + 180;
     watch.window = session_create_main_window(timed_tick, "");
     counting_speech speech_sink;

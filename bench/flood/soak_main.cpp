@@ -18,6 +18,7 @@
 #include <wx/log.h>
 
 #include "bench/flood/flood_measure.h"
+#include "bench/flood/window_bench.h"
 #include "config/config_directory.h"
 #include "config/pconfig.h"
 #include "config/system_config.h"
@@ -111,18 +112,6 @@ void soak_tick() {
         wxTheApp->ExitMainLoop();
 }
 
-bool enter_fresh_config_directory(const std::string &home) {
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("APPDATA");
-    string_buffer reason;
-    if (!vesk_client_cd_to_config_directory("SableRune", reason)) {
-        fprintf(stderr, "soak: configuration directory: %s\n", reason.text);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -135,28 +124,9 @@ int main(int argc, char **argv) {
     const std::string scenario_path = dir + "/soak.txt";
     std::ofstream(scenario_path) << soak_scenario;
     testserver_process server;
-    if (!server.start({"--scenario", scenario_path})) {
-        fprintf(stderr, "soak: palvent-testserver did not start\n");
+    if (!start_window_bench("soak", dir, {"--scenario", scenario_path}, server, 1,
+                            argv)) // the toolkit must not see the seconds
         return 1;
-    }
-    if (!enter_fresh_config_directory(dir))
-        return 1;
-    open_logfile("palvent_log.txt");
-    vesk_system_config().override_server("127.0.0.1", server.port);
-    register_socket_world_hooks(nullptr);
-    if (!main_loop_init_ssl() || !server_main_startup()) {
-        fprintf(stderr, "soak: TLS did not start\n");
-        return 1;
-    }
-    wxApp::SetInstance(new wxApp);
-    int toolkit_argc = 1; // the toolkit must not see the seconds
-    if (!wxEntryStart(toolkit_argc, argv) || !wxTheApp->CallOnInit()) {
-        fprintf(stderr, "soak: no display (run it under xvfb-run)\n");
-        return 1;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxImage::AddHandler(new wxPNGHandler);
-    PConfig::instance().setup_default_config(vesk_system_config().curr_config());
     watch.start = wall_seconds();
     watch.end = watch.start + seconds;
     watch.window = session_create_main_window(soak_tick, "");

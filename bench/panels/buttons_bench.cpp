@@ -1,6 +1,6 @@
 // Buttons, backgrounds and channel tabs: each background pattern at
 // 1920 x 1080, and channel lines into their tabs without a window.
-#include "bench_registry.h"
+#include "bench/common/bench_registry.h"
 
 #include "draw/vesk_glyph_set.h"
 #include "panels/background_pattern.h"

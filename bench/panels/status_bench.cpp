@@ -1,6 +1,6 @@
 // Render cost of the status display (INT_MAX maxima: every pixel column
 // carries tick marks), the sky strip and a group of twelve.
-#include "bench_registry.h"
+#include "bench/common/bench_registry.h"
 
 #include "core/random.h"
 #include "draw/vesk_bitmap.h"

@@ -1,5 +1,5 @@
-// The panels benchmark is one program, build/bench/panels, made of one source
-// file per panel. Each file registers its measurements with a static
+// A benchmark made of one program and one source file per area (the panels,
+// the comforts): each file registers its measurements with a static
 // bench_entry; main runs them in name order and each prints its own
 // "name: value unit" lines.
 #pragma once

@@ -2,6 +2,8 @@
 // patterns through the one automaton, a few regular expressions), and the
 // flood's display model (receive path, ANSI interpreter, line store) with
 // 100 triggers and 10 highlights in front of the store against none.
+#include "bench/common/bench_registry.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,9 +88,7 @@ double flood_model_cpu(const std::string &text, automation *engine) {
     return cpu_seconds() - cpu0;
 }
 
-} // namespace
-
-int main() {
+void automation_figures() {
     std::string corpus = find_flood_corpus(PALVENT_SOURCE_DIR);
     std::string text;
     build_flood_text(corpus, 20u << 20, text);
@@ -142,5 +142,8 @@ int main() {
     printf("flood_display_model_triggers_only_mb_per_cpu_s: %.1f MB/s\n",
            mb / (with_triggers > 0 ? with_triggers : 1e-9));
     printf("trigger_firings: %zu\n", fired);
-    return 0;
 }
+
+bench_entry automation_entry("automation", automation_figures);
+
+} // namespace
