@@ -72,11 +72,15 @@ bool popup_open_position(int *x, int *y, int width, int display_width, int displ
     return changed;
 }
 
+std::string popup_registry::kept_name(const char *name) {
+    return std::string(name, std::min(std::strlen(name), size_t(popup_name_capacity - 1)));
+}
+
 popup_entry *popup_registry::add(const char *name, bool menu_only) {
     if (!name || !*name || find(name))
         return nullptr;
     auto entry = std::make_unique<popup_entry>();
-    entry->name.assign(name, std::min(std::strlen(name), size_t(popup_name_capacity - 1)));
+    entry->name = kept_name(name);
     entry->menu_only = menu_only;
     entry->serial = ++created;
     if (first_id + items_made <= last_id) {
@@ -92,8 +96,11 @@ popup_entry *popup_registry::add(const char *name, bool menu_only) {
 popup_entry *popup_registry::find(const char *name) const {
     if (!name)
         return nullptr;
+    // Names are kept cut to the capacity, so two long names that differ
+    // only beyond it name the same popup.
+    const std::string kept = kept_name(name);
     for (const auto &e : entries)
-        if (e->name == name)
+        if (e->name == kept)
             return e.get();
     return nullptr;
 }

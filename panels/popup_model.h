@@ -66,6 +66,8 @@ class popup_registry {
     int menu_items_made() const { return items_made; }
 
   private:
+    static std::string kept_name(const char *name);
+
     int first_id, last_id;
     int items_made = 0;
     int created = 0;

@@ -130,6 +130,20 @@ TEST(PopupRegistryTest, SeventeenthPopupHasNoMenuItem) {
     EXPECT_EQ(r.add("p0", false)->menu_id, 96);
 }
 
+// Names are kept cut to the capacity: two long names that differ only
+// beyond it are one popup, found by either, never two popups of one name.
+TEST(PopupRegistryTest, LongNamesAlikeUpToTheCapacityAreOnePopup) {
+    popup_registry r(96, 111);
+    const std::string stem(popup_name_capacity + 20, 'n');
+    const std::string a = stem + "a", b = stem + "b";
+    popup_entry *first = r.add(a.c_str(), false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name.size(), size_t(popup_name_capacity - 1));
+    EXPECT_EQ(r.add(b.c_str(), false), nullptr);
+    EXPECT_EQ(r.find(b.c_str()), first);
+    EXPECT_EQ(r.all().size(), 1u);
+}
+
 TEST(PopupRegistryTest, BarPlaces) {
     EXPECT_EQ(popup_bar_place(0, 358, 600, 46), (button_rect{362, 604, 39, 39, true}));
     EXPECT_EQ(popup_bar_place(2, 358, 600, 46), (button_rect{362 + 2 * 43, 604, 39, 39, true}));

@@ -3,6 +3,7 @@
 // menu ids unique and in range and count its popups consistently; every
 // window size must fit the work area and every opening position keep the
 // window reachable on the display.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const std::string &line : split(text, '\n')) {
         std::vector<std::string> f = split(line, '|');
         const popup_options options = parse_popup_options(f.size() > 1 ? f[1].c_str() : "");
-        // The name as the registry sees it: up to a NUL.
-        const std::string name = f[0].c_str();
+        // The name as the registry keeps it: up to a NUL, cut to the capacity.
+        std::string name = f[0].c_str();
+        name.resize(std::min(name.size(), size_t(popup_name_capacity - 1)));
         const bool existed = registry.find(name.c_str()) != nullptr;
         popup_entry *added = registry.add(name.c_str(), options.menuonly);
         if ((added != nullptr) == (existed || name.empty()) || (added && added->name != name))
