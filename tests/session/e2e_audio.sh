@@ -26,10 +26,11 @@ menu_keys() {
         sleep 0.2
     done
 }
-# "Enable Music" is the item above "Use Default Preferences", the last one
-# of Preferences (from "&File" one to the right); "Enable Sounds" above it.
-toggle_music() { menu_keys alt+f Right End Up Return; }
-toggle_sounds() { menu_keys alt+f Right End Up Up Return; }
+# "Enable Music" is four items above "Use Default Preferences", the last one
+# of Preferences (from "&File" one to the right), past the three speech
+# items; "Enable Sounds" above it.
+toggle_music() { menu_keys alt+f Right End Up Up Up Up Return; }
+toggle_sounds() { menu_keys alt+f Right End Up Up Up Up Up Return; }
 
 cat > "$work/audio.txt" <<'SCENARIO'
 text "Sound check.\n"
