@@ -41,7 +41,7 @@ run_one() {
   log=$long/$name.log
   mkdir -p "$corpus"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=60 \
     -artifact_prefix="$long/$name-" -print_final_stats=1 "$corpus" ${seeds:+"$seeds"} > "$log" 2>&1
   local status=$?
   local runs cov

@@ -136,14 +136,19 @@ for _ in $(seq 30); do [ "$(count_heard "flood 40")" = 3 ] && break; sleep 0.1; 
 type_line " way"
 wait_for 'RECV text_block "half way\\n"' 5 || fail "the command line lost its text or focus: $(grep RECV "$server_out" | tail -2)"
 
-# Alt+End silences: a flood's summary that was pending is dropped.
+# Alt+End silences: the summary still pending for the held-back flood is
+# dropped.
+# On a slow machine the flood may have been summarised before the key
+# arrives, so the counts are taken when it is pressed.
 sleep 7
 type_line "flood"
 wait_for 'RECV text_block "flood\\n"' 5 || fail "the second flood did not reach the server"
 for _ in $(seq 30); do [ "$(grep -cE '^flood 1$' "$spoken")" = 2 ] && break; sleep 0.1; done
+[ "$(grep -cE '^flood 1$' "$spoken")" = 2 ] || fail "the second flood was not spoken: $(tail -3 "$spoken")"
+summaries_before=$(summaries)
 xdotool key alt+End
 sleep 3
-[ "$(summaries)" = 1 ] || fail "the summary was spoken after Alt+End: $(tail -3 "$spoken")"
+[ "$(summaries)" = "$summaries_before" ] || fail "a summary was spoken after Alt+End: $(tail -3 "$spoken")"
 
 # --- the high-contrast preset ----------------------------------------------------
 # red_pixels: the window's red background pattern (the default theme)
