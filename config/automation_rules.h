@@ -13,8 +13,8 @@ class vesk_xml_writer;
 enum class automation_kind { highlight, gag, trigger, alias };
 
 struct automation_rule {
-    static const size_t max_pattern = 400;
-    static const size_t max_action = 2000;
+    static constexpr size_t max_pattern = 400;
+    static constexpr size_t max_action = 2000;
 
     automation_kind kind = automation_kind::trigger;
     // A plain text found anywhere in the line, or a regular expression; for

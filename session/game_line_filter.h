@@ -42,7 +42,7 @@ class interpreter_line_output : public game_line_output {
 class game_line_filter {
   public:
     // A line longer than this is judged by its beginning.
-    static const size_t most_line_bytes = 16384;
+    static constexpr size_t most_line_bytes = 16384;
 
     explicit game_line_filter(automation &rules) : rules(rules) {}
     void feed(const char *bytes, size_t length, game_line_output &out);

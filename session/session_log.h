@@ -22,7 +22,7 @@ class session_log : public line_listener {
   public:
     static const int64_t flush_interval_ms = 1000;
     // Pending text above this is written at once.
-    static const size_t most_pending_bytes = 1 << 20;
+    static constexpr size_t most_pending_bytes = 1 << 20;
 
     session_log() = default;
     ~session_log() override;

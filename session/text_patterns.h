@@ -22,9 +22,9 @@ struct pattern_hit {
 
 class text_pattern_set {
   public:
-    static const size_t regex_line_limit = 4096;
-    static const int regex_time_limit_ms = 50;
-    static const int most_groups = 10; // $0..$9
+    static constexpr size_t regex_line_limit = 4096;
+    static constexpr int regex_time_limit_ms = 50;
+    static constexpr int most_groups = 10; // $0..$9
 
     text_pattern_set() = default;
     ~text_pattern_set();
