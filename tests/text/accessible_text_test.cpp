@@ -89,8 +89,9 @@ struct recording_sink : accessible_text_sink {
 struct display_fixture {
     vesk_line_store store;
     line_listener_set listeners;
-    accessible_line_window window;
+    // Before the window: the window tells its sink when it goes.
     recording_sink sink;
+    accessible_line_window window;
     int opens = 0;
 
     explicit display_fixture(int max_lines = accessible_line_window::default_max_lines) : window(max_lines) {
