@@ -304,7 +304,10 @@ void widget_destroyed(GtkWidget *, gpointer data) {
         b->object = nullptr; // the widget's own, released by the toolkit
         return;
     }
-    if (b->description.text)
+    // Only a made object was attached to its text; the text may be gone
+    // already (the window that owns it goes before its widgets), in which
+    // case it has said so through the sink and left nothing here.
+    if (b->description.text && b->object)
         b->description.text->attach(nullptr);
     b->description.text = nullptr;
     b->description.owned_text.reset();
