@@ -112,4 +112,6 @@ enum menu_id : int {
     menu_speech_game_text = 121,
     menu_speech_channels = 122,
     menu_high_contrast = 123,
+    // Reconnecting after a dropped connection.
+    menu_reconnect = 140,
 };

@@ -109,6 +109,7 @@ void main_window_logic::run_client_command(client_command command, const char *l
         system_shutdown_handler();
         break;
     case client_command::disconnect:
+        reconnect_event_happened(reconnect_event::player_disconnect);
         close_with_reason("Disconnecting.");
         break;
     case client_command::clear:
@@ -191,6 +192,7 @@ void main_window_logic::run_client_command(client_command command, const char *l
 // "connect [port]": a port outside 1..65535 is refused instead of being
 // wrapped into some other port.
 void main_window_logic::connect_word(const char *line) {
+    reconnect_event_happened(reconnect_event::player_connect);
     const char *argument = next_arg(line);
     if (!argument) {
         connect_to_server(0);

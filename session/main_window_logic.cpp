@@ -72,6 +72,10 @@ void main_window_logic::start_of_output() {
 void main_window_logic::set_login_state(int value) {
     state = value;
     ports.command_line->apply_keep_last_command(logged_in() && setting(ck_cmd_pushthrough));
+    if (value == login_state_logged_in)
+        reconnect_event_happened(reconnect_event::logged_in);
+    else if (value == login_state_logging_off)
+        reconnect_event_happened(reconnect_event::server_logoff);
 }
 
 // --- connecting -----------------------------------------------------------
@@ -138,6 +142,9 @@ void main_window_logic::show_disconnected(const char *reason) {
     ports.panels->reset_map();
     ports.panels->remove_all_popups();
     ports.host->lay_out();
+    // A logged-in session that ended without the player or the server
+    // asking for it is taken up again after a countdown.
+    reconnect_event_happened(reconnect_event::connection_lost);
 }
 
 void main_window_logic::connection_status(connection_report status, const char *reason) {
@@ -150,10 +157,12 @@ void main_window_logic::connection_status(connection_report status, const char *
             log_printf("connect status failed\n");
         if (reason && std::strcmp(reason, peer_trust_key_changed) == 0) {
             show_server_key_changed();
+            reconnect_event_happened(reconnect_event::server_key_changed);
             break;
         }
         print("Unable to connect to remote server.\n");
         print("Please check your network connection.\n");
+        reconnect_event_happened(reconnect_event_for_failure(reason));
         break;
     case connection_report::transport_connected:
         if (log_level > 1)
@@ -165,6 +174,7 @@ void main_window_logic::connection_status(connection_report status, const char *
         manager.send_version_info(ids.uuid.c_str());
         ports.display->flush();
         ports.command_line->switch_history("connected");
+        reconnect_event_happened(reconnect_event::authenticated);
         break;
     }
 }
@@ -196,6 +206,7 @@ void main_window_logic::trust_server_key() {
     }
     std::string where = manager.last_host() + ":" + std::to_string(manager.last_port());
     print(("The new key of " + where + " is now trusted.\n").c_str());
+    reconnect_event_happened(reconnect_event::player_connect);
     ports.display->flush();
     connect_to_server(manager.last_port());
 }
@@ -222,7 +233,10 @@ void main_window_logic::report_latency() {
 
 // --- exit ---------------------------------------------------------------
 
-void main_window_logic::system_shutdown_handler() { countdown.start(); }
+void main_window_logic::system_shutdown_handler() {
+    reconnect_event_happened(reconnect_event::player_disconnect);
+    countdown.start();
+}
 
 exit_outcome main_window_logic::verify_program_exit() {
     if (log_level > 1)
@@ -247,6 +261,11 @@ exit_outcome main_window_logic::menu_file_save_and_quit() {
 }
 
 exit_outcome main_window_logic::menu_file_disconnect() {
+    // While a countdown runs, File / Disconnect stops it.
+    if (reconnect.phase() != reconnect_phase::idle) {
+        reconnect_event_happened(reconnect_event::player_disconnect);
+        return exit_outcome::not_connected_message;
+    }
     exit_outcome outcome = decide_exit(exit_request::file_disconnect, is_connected(), state);
     if (outcome == exit_outcome::not_connected_message) {
         start_of_output();
@@ -298,6 +317,7 @@ void main_window_logic::on_timer() {
         ports.command_line->take_focus();
     }
     ports.host->run_main_loop_tick();
+    reconnect_tick();
     run_automation();
     if (!pending.empty()) {
         ports.display->follow_bottom();

@@ -12,6 +12,7 @@
 #include "session/exit_decision.h"
 #include "session/game_line_filter.h"
 #include "session/menu_dispatch.h"
+#include "session/reconnect_policy.h"
 #include "session/session_ports.h"
 
 #include <functional>
@@ -57,6 +58,12 @@ class main_window_logic : public connection_events {
     void set_ping(int milliseconds) override;
     void report_latency();
     connection_manager &connection() { return manager; }
+    // Reconnecting after a drop: a key in the command line stops the
+    // countdown; the next attempt is due at reconnect_due_ms() (program
+    // time, -1 when none is).
+    void command_line_key();
+    int64_t reconnect_due_ms() const { return reconnect.due_ms(); }
+    const reconnect_policy &reconnecting() const { return reconnect; }
     bool is_connected() { return manager.is_connected(); }
 
     // Commands.
@@ -140,6 +147,9 @@ class main_window_logic : public connection_events {
     void automation_command(client_command command, const char *argument);
     bool run_alias(const char *line);
     void switch_high_contrast(menu_window_port &window);
+    void reconnect_event_happened(reconnect_event event);
+    void show_reconnect_action(reconnect_action action, reconnect_event cause);
+    void reconnect_tick();
 
     session_ports ports;
     session_identity ids;
@@ -156,4 +166,5 @@ class main_window_logic : public connection_events {
     std::function<void(const std::string &)> key_change_hook;
     automation automation_engine;
     game_line_filter line_filter{automation_engine};
+    reconnect_policy reconnect;
 };

@@ -20,4 +20,6 @@ class command_line_host {
     virtual void main_display_scroll_lines(int lines) = 0;
     virtual bool locking_scrollback() = 0;
     virtual int login_state() = 0;
+    // Any key pressed in the command line, before the key does its work.
+    virtual void command_line_key() {}
 };

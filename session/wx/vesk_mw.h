@@ -158,6 +158,7 @@ class vesk_mw : public wxFrame,
     void main_display_scroll_lines(int lines) override;
     bool locking_scrollback() override;
     int login_state() override;
+    void command_line_key() override;
 
     // session_panels_port: the game-text state follows the connection.
     void reset_tagged_parser() override;

@@ -16,6 +16,7 @@ wxMenu *file_menu() {
     wxMenu *m = new wxMenu;
     m->Append(menu_file_connect, label("&Connect"));
     m->Append(menu_file_disconnect, label("&Disconnect"));
+    m->AppendCheckItem(menu_reconnect, label("&Reconnect After a Drop"));
     m->AppendSeparator();
     m->Append(menu_file_save_logfile, label("&Save Logfile"));
     m->AppendCheckItem(menu_file_session_log, label("Lo&g Every Session"));

@@ -17,6 +17,7 @@ void vesk_mw::main_display_clear_selection() { display->clear_selection(); }
 void vesk_mw::main_display_scroll_lines(int lines) { display->scroll_lines(lines); }
 bool vesk_mw::locking_scrollback() { return setting(ck_locking_scrollback_enable); }
 int vesk_mw::login_state() { return session->login_state(); }
+void vesk_mw::command_line_key() { session->command_line_key(); }
 
 void vesk_mw::command_line_shortcut(const command_key_result &action) {
     shortcut_state state;

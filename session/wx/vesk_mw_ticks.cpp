@@ -78,13 +78,18 @@ int vesk_mw_tick_port::FilterEvent(wxEvent &event) {
 namespace {
 
 bool session_has_work(void *session) { return static_cast<main_window_logic *>(session)->has_tick_work(); }
+// The next reconnect attempt: the sleeping loop wakes for it.
+int64_t session_due_ms(void *session) {
+    const int64_t due = static_cast<main_window_logic *>(session)->reconnect_due_ms();
+    return due < 0 ? tick_never : due;
+}
 
 } // namespace
 
 void vesk_mw::start_ticks() {
     ticks = std::make_unique<vesk_mw_tick_port>(tick_timer, [this] { run_tick(); });
     tick_scheduler &scheduler = main_tick_scheduler();
-    tick_source_id = scheduler.add_source(tick_source{session_has_work, nullptr, nullptr, session.get()});
+    tick_source_id = scheduler.add_source(tick_source{session_has_work, session_due_ms, nullptr, session.get()});
     speech_source_id = scheduler.add_source(tick_source{nullptr, speech_due_ms, nullptr, this});
     platform_set_shutdown_wake(main_tick_wake);
     scheduler.set_port(ticks.get());

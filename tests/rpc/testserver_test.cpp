@@ -27,8 +27,10 @@ class recording_io : public scenario_io {
     void log(const std::string &text) override { events.push_back("log " + text); }
     void send_stray_responses(int id) override { events.push_back("stray " + std::to_string(id)); }
     int64_t now_ms() override { return now; }
+    int connection_number() override { return number; }
     std::vector<std::string> events;
     int64_t now = 0;
+    int number = 1;
 };
 
 TEST(Scenario, ParseErrorsNameTheLine) {
@@ -45,6 +47,8 @@ TEST(Scenario, ParseErrorsNameTheLine) {
         {"repeat 2 wait \"x\"", "line 1: repeat cannot wait, sleep or repeat"},
         {"repeat 2 repeat 2 text \"x\"", "line 1: repeat cannot wait, sleep or repeat"},
         {"packet a b", "line 1: cannot read statement 'packet'"},
+        {"connection 0 close", "line 1: connection takes a connection number from 1"},
+        {"connection 2 dance", "line 1: cannot read statement 'dance'"},
     };
     for (const auto &c : cases) {
         scenario s;
@@ -163,6 +167,43 @@ TEST(Scenario, RunsStepsWaitsAndAnswersFromRules) {
     EXPECT_EQ((std::vector<std::string>{"send hpbar 08 03", "pings off",
                                         "raw " + std::to_string(scenario_fault_bytes("crc").size()), "close"}),
               tail);
+}
+
+// "connection N" plays its statement on the N-th connection only: the first
+// connection is dropped after its wait, the second logs off instead, a third
+// is refused; a wait inside it waits as any other.
+TEST(Scenario, ConnectionNumberPicksTheStatements) {
+    const char *text = "connection 3 log \"refused\"\n"
+                       "connection 3 close\n"
+                       "log \"hello\"\n"
+                       "connection 2 wait \"look\"\n"
+                       "connection 1 close\n"
+                       "connection 2 log \"logoff\"\n"
+                       "log \"end\"\n";
+    scenario s;
+    std::string error;
+    ASSERT_EQ(1, parse_scenario(text, s, error)) << error;
+    const struct {
+        int number;
+        std::vector<std::string> before_look, after_look;
+    } rows[] = {
+        {1, {"log hello", "close"}, {}},
+        {2, {"log hello"}, {"log logoff", "log end"}},
+        {3, {"log refused", "close"}, {}},
+        {4, {"log hello", "log end"}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.number);
+        recording_io io;
+        io.number = row.number;
+        scenario_runner r(s, io);
+        r.tick();
+        EXPECT_EQ(row.before_look, io.events);
+        io.events.clear();
+        r.on_command("look");
+        EXPECT_EQ(row.after_look, io.events);
+        EXPECT_TRUE(r.finished());
+    }
 }
 
 TEST(Scenario, WaitAnswersStandInLaterStatements) {

@@ -290,6 +290,7 @@ void palvent_command_line_editor::clear_line() {
 }
 
 bool palvent_command_line_editor::on_key(const command_key_press &, const command_key_result &action) {
+    host->command_line_key();
     long from = 0, to = 0;
     GetSelection(&from, &to);
     command_editor_state state;

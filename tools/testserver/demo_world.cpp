@@ -71,7 +71,7 @@ on "f03" text "\n\e[0m\e[32mYou say 'hello'\e[0m\n"
 on "f03" send channelsend channel_name="chat" sent_message="~GYou say 'hello'"
 on "notes" text ";sappend;notes;eappend;\e[33mYou read your notes again.\e[0m\n;sunappend;;eunappend;"
 on "who" text ";sdivert;who;edivert;\e[1m\e[37mPlayers here:\e[0m\n  {wait1}\n  Mira\n;sundivert;;eundivert;"
-on "help" text "\n\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west (n, ne, e, ...), up, down, fight, flee, sleep, wake, day, party, disband, quit\n"
+on "help" text "\n\e[1m\e[37mCommands:\e[0m look, score, say <text>, north, east, south, west (n, ne, e, ...), up, down, fight, flee, sleep, wake, day, party, disband, drop, quit\n"
 on "help" text "\e[0mSounds: \e[1m\e[37mlisten\e[0m, \e[1m\e[37mforest\e[0m and \e[1m\e[37mtown\e[0m change the music;; fights, doors and walls make noises.\n"
 on "score" text "\n\e[0mYou are \e[1m\e[37m{wait1}\e[0m, a traveller of no renown.\nHealth \e[1m\e[32m42/50\e[0m  Mana \e[1m\e[34m17/30\e[0m  Moves \e[1m\e[33m80/80\e[0m\n"
 on "score" send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
@@ -101,6 +101,8 @@ on "day" skyday 100 10
 on "party" text "\n\e[0mYour friends gather round.\n;sgroup;42 50 17 30 80 80 {wait1}\n30 40 0 0 60 60 Mira\n55 60 40 40 90 100 Tobin\n70 70 60 80 50 50 Ysolde\n12 20 0 0 30 30 -Rex-\n;egroup;"
 on "disband" text "\n\e[0mYour group breaks up.\n;sgroup;;egroup;"
 on "quit -check" text "\n\e[0mYou may leave safely from here.\n"
+on "drop" text "\n\e[0mThe ground shakes and the world fades away...\n"
+on "drop" close
 on "quit" text "\n\e[1m\e[36mFarewell, {wait1}.\e[0m\n"
 on "quit" kvp event "logoff"
 on "quit" close

@@ -230,6 +230,19 @@ bool parse_statement(const std::vector<std::string> &t, scenario_statement &st, 
         st.inner = inner;
         return true;
     }
+    if (w == "connection" && n >= 3) {
+        if (!to_int(t[1], st.number) || st.number < 1) {
+            error = "connection takes a connection number from 1";
+            return false;
+        }
+        auto inner = std::make_shared<scenario_statement>();
+        inner->line = st.line;
+        if (!parse_statement(std::vector<std::string>(t.begin() + 2, t.end()), *inner, error))
+            return false;
+        st.what = scenario_statement::connection;
+        st.inner = inner;
+        return true;
+    }
     if (w == "log" && n == 2) {
         st.what = scenario_statement::log;
         st.text = t[1];

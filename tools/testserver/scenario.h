@@ -12,15 +12,17 @@
 #include "rpc/rpc_service_table.h"
 
 struct scenario_statement {
-    enum kind { send, wait, sleep, pings, fault, close, log, skyday, walk, packet, stray, repeat };
+    enum kind { send, wait, sleep, pings, fault, close, log, skyday, walk, packet, stray, repeat, connection };
     kind what = send;
     const rpc_service_desc *service = nullptr;               // send
     std::vector<std::pair<std::string, std::string>> fields; // send; values may hold {cmd} and {args}
     std::string text;                                        // wait pattern, fault name, log text, raw bytes
     int number = 0;                                          // sleep ms; pings 1 on / 0 off; skyday ms a step
     int step = 0;                                            // skyday: in-game minutes a step
-    std::shared_ptr<const scenario_statement> inner;         // repeat: the statement run `number` times
+    std::shared_ptr<const scenario_statement> inner;         // repeat, connection: the statement run
     int line = 0;
+    // repeat: `number` is how often inner runs; connection: the number of
+    // the one connection it runs on.
 };
 
 struct scenario_rule {

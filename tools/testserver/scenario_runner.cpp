@@ -47,6 +47,7 @@ void scenario_runner::run(const scenario_statement &st, const std::string &comma
     }
     case scenario_statement::wait:
         waiting = true;
+        wait_pattern = st.text;
         break;
     case scenario_statement::sleep:
         sleep_until = io.now_ms() + st.number;
@@ -59,6 +60,7 @@ void scenario_runner::run(const scenario_statement &st, const std::string &comma
         break;
     case scenario_statement::close:
         io.close_connection("scenario close");
+        closed = true;
         break;
     case scenario_statement::packet:
         io.send_packet(st.fields[0].second.c_str(), st.fields[1].second, st.fields[2].second);
@@ -72,6 +74,10 @@ void scenario_runner::run(const scenario_statement &st, const std::string &comma
         break;
     case scenario_statement::log:
         io.log(st.text);
+        break;
+    case scenario_statement::connection:
+        if (io.connection_number() == st.number)
+            run(*st.inner, command);
         break;
     case scenario_statement::skyday:
         sky_minute = 0;
@@ -143,7 +149,7 @@ void scenario_runner::tick() {
         }
         const scenario_statement &st = script.steps[pc++];
         run(st, std::string());
-        if (st.what == scenario_statement::close)
+        if (closed)
             pc = script.steps.size();
         if (sleep_until >= 0)
             return;
@@ -151,7 +157,7 @@ void scenario_runner::tick() {
 }
 
 void scenario_runner::on_command(const std::string &line) {
-    if (waiting && glob_match(script.steps[pc - 1].text.c_str(), line.c_str())) {
+    if (waiting && glob_match(wait_pattern.c_str(), line.c_str())) {
         waiting = false;
         wait_answers.push_back(line);
         tick();

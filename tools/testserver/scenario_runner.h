@@ -25,6 +25,8 @@ class scenario_io {
     virtual void close_connection(const char *reason) = 0;
     virtual void log(const std::string &text) = 0;
     virtual int64_t now_ms() = 0;
+    // The connection's number in the run, from 1.
+    virtual int connection_number() { return 1; }
 };
 
 class scenario_runner {
@@ -48,6 +50,8 @@ class scenario_runner {
     scenario_io &io;
     size_t pc = 0;
     bool waiting = false;
+    std::string wait_pattern;
+    bool closed = false;
     int64_t sleep_until = -1;
     std::vector<std::string> wait_answers;
     // A skyday in progress: the next minute to send (-1: none), when, and

@@ -45,6 +45,7 @@ class testserver_connection : public rpc_stack_transport, public scenario_io {
     void set_answer_pings(bool on) override { answer_pings = on; }
     void close_connection(const char *reason) override { close_delayed(reason); }
     void log(const std::string &text) override;
+    int connection_number() override { return id; }
     int64_t now_ms() override;
 
     rpc_channel_stack &stack() { return *stack_; }
