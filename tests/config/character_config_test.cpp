@@ -129,6 +129,9 @@ TEST_F(CharacterConfig, LegacyKeys) {
         {"<zmud_color_display>1</zmud_color_display>", ck_font_colors_setting, 2},
         {"<gmud_color_display>1</gmud_color_display>", ck_font_colors_setting, 3},
         {"<gmud_color_display>0</gmud_color_display>", ck_font_colors_setting, 0},
+        // A file from before reconnecting existed reconnects.
+        {"<session_log>1</session_log>", ck_reconnect, 1},
+        {"<reconnect_after_drop>0</reconnect_after_drop>", ck_reconnect, 0},
     };
     for (const legacy_case &c : cases) {
         character_config cfg = load_body(std::string("  ") + c.body + "\n");
