@@ -145,6 +145,7 @@ void main_window_logic::show_disconnected(const char *reason) {
     // A logged-in session that ended without the player or the server
     // asking for it is taken up again after a countdown.
     reconnect_event_happened(reconnect_event::connection_lost);
+    show_countdown_line();
 }
 
 void main_window_logic::connection_status(connection_report status, const char *reason) {

@@ -150,6 +150,7 @@ class main_window_logic : public connection_events {
     void reconnect_event_happened(reconnect_event event);
     void show_reconnect_action(reconnect_action action, reconnect_event cause);
     void reconnect_tick();
+    void show_countdown_line();
 
     session_ports ports;
     session_identity ids;
@@ -167,4 +168,7 @@ class main_window_logic : public connection_events {
     automation automation_engine;
     game_line_filter line_filter{automation_engine};
     reconnect_policy reconnect;
+    // The countdown line waits for the disconnected display of the failed
+    // attempt, so that it comes after "To log in again...".
+    bool countdown_line_pending = false;
 };

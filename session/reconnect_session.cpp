@@ -23,9 +23,11 @@ void main_window_logic::show_reconnect_action(reconnect_action action, reconnect
     case reconnect_action::none:
         return;
     case reconnect_action::countdown_started:
-        line = "Reconnecting in " + std::to_string(reconnect.seconds_left(vesk_time_ms())) +
-               " seconds.  Press any key to cancel.\n";
-        break;
+        countdown_line_pending = true;
+        if (cause != reconnect_event::connection_lost && manager.has_socket())
+            return;
+        show_countdown_line();
+        return;
     case reconnect_action::attempt:
         line = "Reconnecting (attempt " + std::to_string(reconnect.attempts()) + " of " +
                std::to_string(reconnect_policy::attempt_limit) + ")...\n";
@@ -49,11 +51,28 @@ void main_window_logic::show_reconnect_action(reconnect_action action, reconnect
     ports.display->flush();
 }
 
+void main_window_logic::show_countdown_line() {
+    if (!countdown_line_pending)
+        return;
+    countdown_line_pending = false;
+    if (reconnect.phase() != reconnect_phase::counting)
+        return;
+    const std::string line = "Reconnecting in " + std::to_string(reconnect.seconds_left(vesk_time_ms())) +
+                             " seconds.  Press any key to cancel.\n";
+    colour(display_colour::bright_yellow);
+    print(line.c_str());
+    colour(display_colour::normal);
+    ports.display->flush();
+}
+
 // Runs in every tick: the setting turned off stops a countdown, and an
 // attempt that is due connects to the server of the lost session.
 void main_window_logic::reconnect_tick() {
     if (reconnect.phase() == reconnect_phase::idle)
         return;
+    // A failed attempt whose link is gone without a disconnected display.
+    if (!manager.has_socket())
+        show_countdown_line();
     if (!setting(ck_reconnect)) {
         reconnect_event_happened(reconnect_event::switched_off);
         return;

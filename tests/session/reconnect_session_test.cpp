@@ -122,11 +122,16 @@ TEST_F(ReconnectSession, FailedAttemptsWaitLongerAndARefusalStops) {
     drop(log_in());
     wait_ms(2000);
     ASSERT_EQ(links.links.size(), 2u);
+    ui.forget();
     window->connection().link_connect_failed(links.last(), "Connection refused");
-    EXPECT_EQ(times_shown("Reconnecting in 4 seconds.  Press any key to cancel."), 1u) << ui.screen;
     EXPECT_EQ(window->reconnect_due_ms(), clock.ms() + 4000);
     window->connection().link_closed(links.last());
+    // The countdown line comes after the disconnected display, once.
+    const std::string next = "Reconnecting in 4 seconds.  Press any key to cancel.";
+    EXPECT_EQ(times_shown(next), 1u) << ui.screen;
+    EXPECT_GT(ui.screen.find(next), ui.screen.find("To log in again")) << ui.screen;
     wait_ms(4000);
+    EXPECT_EQ(times_shown(next), 1u);
     ASSERT_EQ(links.links.size(), 3u);
     window->connection().link_connect_failed(links.last(), "Client Credentials Rejected");
     EXPECT_EQ(times_shown("The server refused the connection; not reconnecting."), 1u);
