@@ -315,6 +315,33 @@ TEST_F(TestServer, DemoWorldGreetsAndAnswers) {
     EXPECT_NE(std::string::npos, text.find("Farewell"));
 }
 
+// The demo world's "drop" closes the connection as a network failure would
+// (no logoff event); the next connection plays the world from its start.
+TEST_F(TestServer, DemoWorldDropClosesAndTheNextConnectionStartsAgain) {
+    ASSERT_TRUE(start(""));
+    auto c = connect();
+    std::string text;
+    c->stack().iface().register_packet_handler(new text_collector(text));
+    ASSERT_TRUE(c->run_until([&] { return text.find("known? ") != std::string::npos; }, 5000)) << c->close_reason;
+    vesk_client_rpc::text_block cmd;
+    for (const char *line : {"Mira\n", "secret\n"}) {
+        cmd.set_text(line);
+        ASSERT_EQ(1, c->stack().iface().tx_send_packet("text_block", cmd));
+    }
+    ASSERT_TRUE(c->run_until([&] { return text.find("The Crossroads") != std::string::npos; }, 5000));
+    cmd.set_text("drop\n");
+    ASSERT_EQ(1, c->stack().iface().tx_send_packet("text_block", cmd));
+    ASSERT_TRUE(c->run_until([&] { return c->closed; }, 5000));
+    EXPECT_NE(std::string::npos, text.find("the world fades away"));
+    EXPECT_EQ(std::string::npos, text.find("Farewell"));
+    auto again = connect();
+    std::string second;
+    again->stack().iface().register_packet_handler(new text_collector(second));
+    ASSERT_TRUE(again->run_until([&] { return second.find("known? ") != std::string::npos; }, 5000))
+        << again->close_reason;
+    EXPECT_TRUE(server.wait_for("[2] AUTH", 2000));
+}
+
 struct e2e_fault {
     const char *scenario;
     const char *failure;
