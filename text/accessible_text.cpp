@@ -69,7 +69,8 @@ void accessible_text_source::attach(accessible_text_sink *to) {
     attached();
 }
 
-accessible_line_window::accessible_line_window(int max_lines) : max_lines(max_lines > 0 ? max_lines : 1) {}
+accessible_line_window::accessible_line_window(int max_lines, size_t announce_bytes)
+    : max_lines(max_lines > 0 ? max_lines : 1), announce_bytes(announce_bytes > 0 ? announce_bytes : 1) {}
 
 void accessible_line_window::attached() {
     if (!sink || opened)
@@ -148,11 +149,26 @@ void accessible_line_window::lines_finished(const vesk_line_store &store, uint64
     const int overflow = line_count() + incoming - max_lines;
     if (overflow > 0)
         drop_front(overflow);
-    const int offset = int(buffer.size() - head);
+    size_t offset = buffer.size() - head;
+    const size_t start = line_lengths.size();
     append_lines(store, first, end);
-    const int length = int(buffer.size() - head) - offset;
-    if (sink && length > 0)
-        sink->text_inserted(offset, length);
+    if (!sink)
+        return;
+    // The event starts at the first new line that fits the announcement's
+    // size; a last line longer than that is announced by its tail.
+    const size_t total = buffer.size() - head;
+    size_t from = total;
+    for (size_t i = line_lengths.size(); i > start; i--) {
+        const size_t line = line_lengths[i - 1];
+        if (total - (from - line) > announce_bytes)
+            break;
+        from -= line;
+    }
+    if (from == total && total > offset)
+        from = std::max(offset, total - announce_bytes);
+    offset = std::max(offset, from);
+    if (total > offset)
+        sink->text_inserted(int(offset), int(total - offset));
 }
 
 void accessible_line_window::display_cleared() {

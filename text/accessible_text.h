@@ -68,10 +68,15 @@ inline char accessible_char(char c) {
 // the caret after the last. Fed by the display's line listener seam once a
 // reader asked for it (opened), so it costs nothing before; keeps at most
 // max_lines so each new line costs the same however long the session runs.
+// The lines of one call (a tick) are all in the text, but the insert event
+// covers only the last of them, up to announce_bytes (at least the last
+// line's end): a flood is not handed to the reader whole, tick after tick.
 class accessible_line_window : public accessible_text_source, public line_listener {
   public:
     static constexpr int default_max_lines = 500;
-    explicit accessible_line_window(int max_lines = default_max_lines);
+    static constexpr size_t default_announce_bytes = 2048;
+    explicit accessible_line_window(int max_lines = default_max_lines,
+                                    size_t announce_bytes = default_announce_bytes);
 
     // Called once, when a reader first asks for the object: the owner fills
     // the window from the store and adds it as a line listener.
@@ -97,6 +102,7 @@ class accessible_line_window : public accessible_text_source, public line_listen
     void append_lines(const vesk_line_store &store, uint64_t first, uint64_t end);
 
     int max_lines;
+    size_t announce_bytes;
     bool opened = false;
     std::string buffer;                // text from `head` on is the window
     size_t head = 0;                   // dropped characters still in buffer

@@ -50,7 +50,7 @@ std::string escape_for_scenario(const char *bytes, size_t length) {
 
 } // namespace
 
-int write_flood_scenario(const std::string &path, size_t *text_bytes) {
+int write_flood_scenario(const std::string &path, size_t *text_bytes, size_t megabytes) {
     // A pipe brings the size back from the child.
     int size_pipe[2];
     if (pipe(size_pipe) != 0)
@@ -64,7 +64,7 @@ int write_flood_scenario(const std::string &path, size_t *text_bytes) {
     if (child == 0) {
         close(size_pipe[0]);
         std::string text;
-        build_flood_text(find_flood_corpus(PALVENT_SOURCE_DIR), 20u << 20, text);
+        build_flood_text(find_flood_corpus(PALVENT_SOURCE_DIR), megabytes << 20, text);
         const size_t size = text.size();
         if (write(size_pipe[1], &size, sizeof size) != static_cast<ssize_t>(sizeof size))
             _exit(1);

@@ -7,7 +7,14 @@
 // the longest gap between two timer ticks (which also holds the painting).
 // With --speech, self-voicing is on and speaks to a synthesiser that only
 // counts the lines, so the figures show what the speaking policy costs.
+// With --reader, a screen reader listens to the display's accessible object
+// as the toolkit's bridge does (the object made, the text of every insert
+// event fetched), so the figures show what the accessible text costs.
+// Without --plain or --reader the program runs itself a second time with
+// --reader and adds that run's figure (reader_mb_per_cpu_s). --mb N floods
+// N MB instead of 20 (for profiling).
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -38,6 +46,19 @@
 #include "session/wx/vesk_mw.h"
 #include "tests/rpc/rpc_test_support.h"
 #include "tests/rpc/testserver_process.h"
+
+// Under callgrind the counts cover the flood alone: instrumented and zeroed
+// from its first line (run it with --instr-atstart=no, so the start is not
+// slowed down past the connection's timeout) and dumped after its last
+// ("flood" part); nothing happens otherwise.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(name)
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 namespace {
 
@@ -63,6 +84,62 @@ class counting_speech : public speech_output {
     void speak(const std::string &) override { lines++; }
     void cancel() override { cancels++; }
 };
+// A screen reader's side of the display's accessible object: every insert
+// event's text is fetched, as the accessibility bridge does to send it on.
+struct reader_listener {
+    size_t inserts = 0, removes = 0, bytes = 0;
+
+    static void inserted(AtkObject *object, gint offset, gint length, gpointer data) {
+        auto *self = static_cast<reader_listener *>(data);
+        gchar *text = atk_text_get_text(ATK_TEXT(object), offset, offset + length);
+        self->inserts++;
+        self->bytes += text ? std::strlen(text) : 0;
+        g_free(text);
+    }
+    static void removed(AtkObject *, gint, gint, gpointer data) { static_cast<reader_listener *>(data)->removes++; }
+
+    bool listen(wxWindow *window) {
+        GtkWidget *widget = static_cast<GtkWidget *>(window->GetHandle());
+        AtkObject *object = widget ? gtk_widget_get_accessible(widget) : nullptr;
+        if (!object || !ATK_IS_TEXT(object))
+            return false;
+        g_signal_connect(object, "text-changed::insert", G_CALLBACK(inserted), this);
+        g_signal_connect(object, "text-changed::delete", G_CALLBACK(removed), this);
+        return true;
+    }
+};
+
+// Runs this program again with `option` and returns the value of its
+// mb_per_cpu_s line, or a negative number when it failed; its lines about
+// the reader are printed as they are. With a reader, the run has an AT-SPI
+// bus and a listener on it (flood_reader.sh) when the system has them.
+// (The client changes directory: the program is found through /proc.)
+double run_again(const char *option, const char *megabytes) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return -1;
+    self[n] = 0;
+    const std::string script = PALVENT_SOURCE_DIR "/bench/flood/flood_reader.sh";
+    std::string command;
+    if (access(script.c_str(), X_OK) == 0 && access("/usr/libexec/at-spi-bus-launcher", X_OK) == 0)
+        command = "'" + script + "' ";
+    command += std::string("'") + self + "' " + option;
+    if (megabytes)
+        command += std::string(" --mb ") + megabytes;
+    FILE *child = popen(command.c_str(), "r");
+    if (!child)
+        return -1;
+    char line[256];
+    double value = -1;
+    while (std::fgets(line, sizeof line, child)) {
+        std::sscanf(line, "mb_per_cpu_s: %lf", &value);
+        if (std::strncmp(line, "reader_", 7) == 0)
+            fputs(line, stdout);
+    }
+    return pclose(child) == 0 ? value : -1;
+}
+
 // VmRSS of this process in MB.
 double resident_mb() {
     std::ifstream status("/proc/self/status");
@@ -102,6 +179,8 @@ void timed_tick() {
         watch.thread_first = thread_cpu_seconds();
         watch.system_first = system_cpu_seconds();
         watch.wall_first = start;
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_ZERO_STATS;
     }
     if (watch.started && !watch.finished)
         watch.max_tick = std::max(watch.max_tick, tick);
@@ -112,6 +191,7 @@ void timed_tick() {
         watch.system_last = system_cpu_seconds();
         watch.wall_last = wall_seconds();
         watch.lines_shown = store.source_count() - watch.lines_before;
+        CALLGRIND_DUMP_STATS_AT("flood");
         wxTheApp->ExitMainLoop();
     } else if (watch.started && marker_on_screen(store)) {
         watch.marker_seen = true;
@@ -125,31 +205,44 @@ void timed_tick() {
 
 int main(int argc, char **argv) {
     // The toolkit does not see the benchmark's own option.
-    bool speech = false;
+    bool speech = false, reader = false, plain = false;
+    const char *megabytes = nullptr;
     int kept = 1;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--speech") == 0)
             speech = true;
+        else if (std::strcmp(argv[i], "--reader") == 0)
+            reader = true;
+        else if (std::strcmp(argv[i], "--plain") == 0)
+            plain = true;
+        else if (std::strcmp(argv[i], "--mb") == 0 && i + 1 < argc)
+            megabytes = argv[++i];
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
+    const size_t flood_mb = megabytes ? size_t(std::max(std::atoi(megabytes), 1)) : 20;
     const std::string dir = temp_dir();
     const std::string scenario_path = dir + "/flood.txt";
     size_t text_bytes = 0;
-    if (!write_flood_scenario(scenario_path, &text_bytes)) {
+    if (!write_flood_scenario(scenario_path, &text_bytes, flood_mb)) {
         fprintf(stderr, "flood_window: cannot write the scenario\n");
         return 1;
     }
     testserver_process server;
     if (!start_window_bench("flood_window", dir, {"--scenario", scenario_path}, server, argc, argv))
         return 1;
-    watch.deadline = wall_seconds() + 180;
+    watch.deadline = wall_seconds() + (RUNNING_ON_VALGRIND ? 1800 : 180);
     watch.window = session_create_main_window(timed_tick, "");
     counting_speech speech_sink;
     if (speech) {
         watch.window->set_speech_output(speech_sink);
         PConfig::instance().set(ck_speech_enable, 1);
+    }
+    reader_listener listener;
+    if (reader && !listener.listen(watch.window->main_display()->ansi_window())) {
+        fprintf(stderr, "flood_window: the display has no accessible text\n");
+        return 1;
     }
     watch.lines_before = watch.window->main_display()->ansi_window()->model().store().source_count();
     wxTheApp->OnRun();
@@ -195,5 +288,20 @@ int main(int argc, char **argv) {
     printf("wall_s: %.2f s\n", wall);
     if (speech)
         printf("speech_lines_spoken: %zu lines\n", speech_sink.lines);
+    if (reader) {
+        printf("reader_insert_events: %zu events\n", listener.inserts);
+        printf("reader_delete_events: %zu events\n", listener.removes);
+        printf("reader_text_mb: %.2f MB\n", listener.bytes / 1048576.0);
+    }
+    if (!reader && !plain) {
+        fflush(stdout);
+        const double with_reader = run_again(speech ? "--reader --speech" : "--reader", megabytes);
+        if (with_reader < 0) {
+            fprintf(stderr, "flood_window: the run with a reader failed\n");
+            return 1;
+        }
+        printf("reader_mb_per_cpu_s: %.1f MB/s\n", with_reader);
+        printf("reader_cost_pct: %.1f %%\n", 100.0 * (1.0 - with_reader / (mb / (cpu > 0 ? cpu : 1e-9))));
+    }
     return 0;
 }

@@ -65,9 +65,21 @@ void session_main_display::set_colour(display_colour colour) {
 }
 
 void session_main_display::refresh() {
+    if (batching) {
+        refresh_due = true;
+        return;
+    }
     release_partial_line();
     view->text_changed();
     announce_lines();
+}
+
+void session_main_display::end_batch() {
+    batching = false;
+    if (refresh_due) {
+        refresh_due = false;
+        refresh();
+    }
 }
 
 void session_main_display::flush() {

@@ -32,9 +32,15 @@ class session_main_display : public main_display_port, public tagged_display {
     void display_tilde_text(const char *bytes, int length) override;
     void clear_text_arrived() override { view->interpreter().text_arrived = false; }
     int text_arrived() const override { return view->interpreter().text_arrived ? 1 : 0; }
-    // Called once per tick when text arrived: repaints the new lines and
-    // tells the line listeners about the finished ones.
+    // Called when a text block brought text: repaints the new lines and
+    // tells the line listeners about the finished ones. Inside a batch it
+    // only notes that text arrived.
     void refresh() override;
+    // The network's part of a tick, which may bring many text blocks: one
+    // refresh at the end for all of them, so a flood costs one repaint
+    // request, one scroll bar update and one announcement per tick.
+    void begin_batch() { batching = true; }
+    void end_batch();
     void scroll_to_last_line() override { follow_bottom(); }
     int scroll_position() const override { return view->model().view_line(); }
     void set_scroll_position(int) override {}
@@ -73,4 +79,5 @@ class session_main_display : public main_display_port, public tagged_display {
     // reader asked for it.
     accessible_line_window accessible_lines;
     game_line_filter *line_filter = nullptr;
+    bool batching = false, refresh_due = false;
 };

@@ -127,8 +127,12 @@ void vesk_mw::on_timer(wxTimerEvent &event) {
 }
 
 void vesk_mw::run_main_loop_tick() {
+    if (display)
+        display->begin_batch();
     if (setup.main_loop_tick)
         setup.main_loop_tick();
+    if (display)
+        display->end_batch();
 }
 
 void vesk_mw::on_close(wxCloseEvent &event) {

@@ -94,7 +94,9 @@ struct display_fixture {
     accessible_line_window window;
     int opens = 0;
 
-    explicit display_fixture(int max_lines = accessible_line_window::default_max_lines) : window(max_lines) {
+    explicit display_fixture(int max_lines = accessible_line_window::default_max_lines,
+                             size_t announce_bytes = accessible_line_window::default_announce_bytes)
+        : window(max_lines, announce_bytes) {
         sink.source = &window;
         window.on_open = [this] {
             opens++;
@@ -149,6 +151,34 @@ TEST(AccessibleLineWindow, KeepsTheLastLinesRemovingTheOldestFirst) {
     EXPECT_EQ(d.sink.events, std::vector<std::string>(
                                  {"+0 a1\nb22\nc333\n", "-0 3 left 9", "+9 d4\n", "-0 12 left 0", "+0 g\nh\ni\n"}));
     EXPECT_EQ(d.window.line_count(), 3);
+}
+
+// A tick's lines are all in the text; its insert event covers the last of
+// them up to the announcement's size (10 bytes here).
+TEST(AccessibleLineWindow, AFloodIsAnnouncedByItsLastLinesOnly) {
+    struct announce_case {
+        const char *before, *arriving, *event;
+    };
+    // clang-format off
+    const announce_case cases[] = {
+        {"",        "ab\ncd\n",             "+0 ab\ncd\n"},             // fits: all of it
+        {"",        "aaaa\nbbbb\ncccc\n",    "+5 bbbb\ncccc\n"},         // the last lines that fit
+        {"x\n",     "aaaa\nbbbb\ncccc\n",    "+7 bbbb\ncccc\n"},         // after the old text
+        {"",        "0123456789abcdef\n",   "+7 789abcdef\n"},          // one long line: its tail
+        {"",        "aaaa\n0123456789ab\n", "+8 3456789ab\n"},          // a long last line
+        {"",        "0123456789\n",         "+1 123456789\n"},          // one byte too long
+        {"",        "012345678\n",          "+0 012345678\n"},          // exactly the size
+    };
+    // clang-format on
+    for (const announce_case &c : cases) {
+        display_fixture d(500, 10);
+        d.window.attach(&d.sink);
+        d.arrive(c.before);
+        d.sink.events.clear();
+        d.arrive(c.arriving);
+        EXPECT_EQ(d.text(), std::string(c.before) + c.arriving) << c.arriving;
+        EXPECT_EQ(d.sink.events, std::vector<std::string>({c.event})) << c.arriving;
+    }
 }
 
 TEST(AccessibleLineWindow, ALongSessionKeepsExactlyTheLastLines) {
