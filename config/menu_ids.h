@@ -112,4 +112,6 @@ enum menu_id : int {
     menu_speech_game_text = 121,
     menu_speech_channels = 122,
     menu_high_contrast = 123,
+    // The rules dialog (highlights, gags, triggers, aliases).
+    menu_automation_rules = 145,
 };

@@ -476,25 +476,36 @@ std::string automation::run_command(automation_kind kind, const char *argument, 
         rule.sound = action;
     else
         rule.action = action;
-    std::string problem = check_rule(rule);
+    bool replaced = false;
+    std::string problem = store_rule(rule, rules, replaced);
     if (!problem.empty())
         return title + " refused: " + problem + ".\n";
-    if (kind == automation_kind::alias) {
-        // One alias per word: a new one replaces the old.
-        for (size_t i = 0; i < rules.all().size(); i++) {
-            const automation_rule &old = rules.all()[i];
-            if (old.kind == kind && lower(old.pattern) == lower(rule.pattern)) {
-                rules.replace(i, rule);
-                changed = true;
-                return title + " replaced: " + describe(rule) + "\n";
-            }
-        }
-    }
-    rules.add(rule);
     changed = true;
+    if (replaced)
+        return title + " replaced: " + describe(rule) + "\n";
     size_t n = 0;
     for (const automation_rule &r : rules.all())
         if (r.kind == kind)
             n++;
     return title + " " + std::to_string(n) + " added: " + describe(rule) + "\n";
+}
+
+std::string automation::store_rule(const automation_rule &rule, automation_rule_list &rules, bool &replaced) {
+    replaced = false;
+    std::string problem = check_rule(rule);
+    if (!problem.empty())
+        return problem;
+    if (rule.kind == automation_kind::alias) {
+        // One alias per word: a new one replaces the old.
+        for (size_t i = 0; i < rules.all().size(); i++) {
+            const automation_rule &old = rules.all()[i];
+            if (old.kind == rule.kind && lower(old.pattern) == lower(rule.pattern)) {
+                rules.replace(i, rule);
+                replaced = true;
+                return std::string();
+            }
+        }
+    }
+    rules.add(rule);
+    return std::string();
 }

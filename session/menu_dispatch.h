@@ -4,6 +4,7 @@
 // The window forwards its menu events to main_window_logic::run_menu.
 #pragma once
 
+#include "config/automation_rules.h"
 #include "config/menu_ids.h"
 #include "session/exit_decision.h"
 
@@ -30,6 +31,7 @@ enum class menu_action {
     about,
     find,          // the scrollback search bar
     high_contrast, // the high-contrast preset on or off
+    automation_rules, // the dialog that edits highlights, gags, triggers and aliases
 };
 
 struct menu_command {
@@ -59,4 +61,6 @@ class menu_window_port {
     virtual void automap_zoom(int) {}
     // The scrollback search bar.
     virtual void open_search() {}
+    // The rules dialog over a copy of the character's rules.
+    virtual void edit_automation_rules(const automation_rule_list &) {}
 };

@@ -262,6 +262,8 @@ class vesk_mw : public wxFrame,
 
     // The scrollback search bar and the session log (vesk_mw_search.cpp).
     void open_search() override;
+    // The rules dialog (vesk_rules_dialog.cpp).
+    void edit_automation_rules(const automation_rule_list &rules) override;
     void close_search();
     bool search_bar_shown() const;
     search_hit search_step(search_direction direction);
