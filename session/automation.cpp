@@ -362,13 +362,11 @@ void automation::judge(const char *plain, size_t length, line_verdict *verdict) 
     std::vector<highlight_span> &s = verdict->spans;
     std::stable_sort(s.begin(), s.end(),
                      [](const highlight_span &a, const highlight_span &b) { return a.start < b.start; });
-    std::vector<highlight_span> merged;
-    for (const highlight_span &one : s) {
-        if (!merged.empty() && one.start < merged.back().end)
-            continue;
-        merged.push_back(one);
-    }
-    s.swap(merged);
+    size_t kept = 1;
+    for (size_t i = 1; i < s.size(); i++)
+        if (s[i].start >= s[kept - 1].end)
+            s[kept++] = s[i];
+    s.resize(kept);
 }
 
 void automation::examine(const char *plain, size_t length, line_verdict &verdict) { judge(plain, length, &verdict); }

@@ -29,8 +29,8 @@ enum class menu_action {
     keyboard_help,
     ingame_help, // argument: 1 for the longer list
     about,
-    find,          // the scrollback search bar
-    high_contrast, // the high-contrast preset on or off
+    find,             // the scrollback search bar
+    high_contrast,    // the high-contrast preset on or off
     automation_rules, // the dialog that edits highlights, gags, triggers and aliases
 };
 

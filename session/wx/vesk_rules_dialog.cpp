@@ -16,6 +16,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -56,7 +57,7 @@ vesk_rules_dialog::vesk_rules_dialog(wxWindow *parent, const automation_rule_lis
     sound = new wxTextCtrl(this, wxID_ANY);
     wxButton *add_button = new wxButton(this, wxID_ANY, "&Add");
     replace_button = new wxButton(this, wxID_ANY, "R&eplace");
-    remove_button = new wxButton(this, wxID_ANY, "Re&move");
+    remove_button = new wxButton(this, wxID_ANY, "Remo&ve");
     problem = new wxStaticText(this, wxID_ANY, wxEmptyString);
     problem->SetName("problem");
     regex->SetName("regular expression");
@@ -98,6 +99,15 @@ vesk_rules_dialog::vesk_rules_dialog(wxWindow *parent, const automation_rule_lis
 
     kind->Bind(wxEVT_CHOICE, &vesk_rules_dialog::on_kind, this);
     list->Bind(wxEVT_LISTBOX, &vesk_rules_dialog::on_select, this);
+    // A list reached by Tab shows its first rule at once, so a reader hears
+    // it and Remove has something to remove.
+    list->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent &event) {
+        if (selected_row() < 0 && list->GetCount() > 0) {
+            list->SetSelection(0);
+            show_rule(0);
+        }
+        event.Skip();
+    });
     add_button->Bind(wxEVT_BUTTON, &vesk_rules_dialog::on_add, this);
     replace_button->Bind(wxEVT_BUTTON, &vesk_rules_dialog::on_replace, this);
     remove_button->Bind(wxEVT_BUTTON, &vesk_rules_dialog::on_remove, this);
@@ -108,8 +118,10 @@ vesk_rules_dialog::vesk_rules_dialog(wxWindow *parent, const automation_rule_lis
 
     kind->SetSelection(automation_editor::index_of_kind(editor.kind()));
     show_kind(-1);
-    // A new rule is what the dialog is opened for most: start in its pattern.
+    // A new rule is what the dialog is opened for most: start in its pattern
+    // (once shown, as showing gives the first control the focus).
     pattern->SetFocus();
+    CallAfter([this] { pattern->SetFocus(); });
 }
 
 int vesk_rules_dialog::selected_row() const { return list->GetSelection(); }
@@ -225,12 +237,23 @@ void vesk_rules_dialog::keep() {
 
 // The window's side: a modal dialog over a copy; what it kept replaces the
 // rules and is saved; the command line has the focus again either way.
+// A shutdown during the dialog ends it (destroy_window), and the window
+// and the dialog may be gone when ShowModal returns: nothing is touched then.
 void vesk_mw::edit_automation_rules(const automation_rule_list &rules) {
-    {
-        vesk_rules_dialog dialog(this, rules);
-        if (dialog.ShowModal() == wxID_OK && dialog.model().changed())
-            session->save_automation_rules(dialog.model().rules());
-    }
+    wxWeakRef<vesk_rules_dialog> dialog(new vesk_rules_dialog(this, rules));
+    rules_dialog = dialog.get();
+    int answer = dialog->ShowModal();
+    if (!dialog)
+        return;
+    rules_dialog = nullptr;
+    if (answer == wxID_OK && dialog->model().changed())
+        session->save_automation_rules(dialog->model().rules());
+    dialog->Destroy();
     take_focus();
     session->request_focus();
+}
+
+void vesk_mw::end_automation_rules_dialog() {
+    if (rules_dialog && rules_dialog->IsModal())
+        rules_dialog->EndModal(wxID_CANCEL);
 }

@@ -28,15 +28,20 @@ done
 [ "$(xdotool getwindowname "$window")" = "Sable Rune - Player Tester" ] || fail "no login event"
 sleep 0.5
 
-# open_rules: Preferences (Alt+P), then the item's key; the dialog's pattern
-# field has the focus.
+# open_rules: the File menu (Alt+F), Preferences to its right, then the
+# item's key ("&Popups" shares Alt+P); the dialog's pattern field has the focus.
 open_rules() {
     xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key alt+p
+    xdotool key alt+f
+    sleep 0.5
+    xdotool key Right
     sleep 0.5
     xdotool key r
-    dialog=$(xdotool search --sync --onlyvisible --name "^$title\$" | head -1)
-    [ -n "$dialog" ] || fail "the rules dialog did not open"
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^$title\$" > /dev/null && break
+        sleep 0.1
+    done
+    xdotool search --onlyvisible --name "^$title\$" > /dev/null || fail "the rules dialog did not open"
     sleep 0.5
 }
 # dialog_gone SECONDS: the dialog closed
@@ -72,13 +77,12 @@ wait_for '\[1\] RECV text_block "get gem\\n"' 5 || fail "the alias's first comma
 wait_for '\[1\] RECV text_block "put gem in bag\\n"' 5 || fail "the alias's second command did not reach the server"
 [ "$(count 'RECV text_block "gx')" = 0 ] || fail "the alias itself reached the server"
 
-# Removal: back to the list (Shift+Tab), the first rule, Alt+M removes it.
+# Removal: back to the list (Shift+Tab), which selects its first rule;
+# Alt+V (Remo&ve) removes it.
 open_rules
 xdotool key shift+Tab
 sleep 0.3
-xdotool key Home space
-sleep 0.3
-xdotool key alt+m
+xdotool key alt+v
 sleep 0.3
 xdotool key Return
 dialog_gone 5 || fail "Enter did not close the dialog after the removal"
