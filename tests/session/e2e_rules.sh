@@ -5,6 +5,7 @@
 # kept with Enter; the command line has the focus again, the alias typed
 # there reaches the server expanded, and it is in the character's file. A
 # second visit removes it, and the word then goes to the server as typed.
+# A third visit is ended by SIGTERM, and the client still exits cleanly.
 #   e2e_rules.sh BUILD_DIR
 set -u
 build=$1
@@ -94,4 +95,13 @@ wait_for '\[1\] RECV text_block "gx bag\\n"' 5 || fail "the removed alias was st
 
 type_line "done"
 wait_for "DONE" 5 || fail "the scenario did not end"
-quit_and_pass
+
+# SIGTERM while the dialog is open: the dialog ends first, the client exits
+# with code 0 (the window used to be destroyed under the open dialog).
+open_rules
+kill -TERM "$client"
+expect_exit
+cleanup
+rm -rf "$work"
+echo "PASS $mode"
+exit 0
