@@ -219,7 +219,7 @@ void vesk_rules_dialog::on_remove(wxCommandEvent &) {
 void vesk_rules_dialog::on_key(wxKeyEvent &event) {
     int code = event.GetKeyCode();
     bool enter = code == WXK_RETURN || code == WXK_NUMPAD_ENTER;
-    if (enter && !event.HasAnyModifiers() && !wxDynamicCast(FindFocus(), wxButton)) {
+    if (enter && !event.HasAnyModifiers() && !dynamic_cast<wxButton *>(FindFocus())) {
         keep();
         return;
     }
