@@ -114,4 +114,6 @@ enum menu_id : int {
     menu_high_contrast = 123,
     // Reconnecting after a dropped connection.
     menu_reconnect = 140,
+    // The rules dialog (highlights, gags, triggers, aliases).
+    menu_automation_rules = 145,
 };

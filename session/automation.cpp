@@ -362,13 +362,11 @@ void automation::judge(const char *plain, size_t length, line_verdict *verdict) 
     std::vector<highlight_span> &s = verdict->spans;
     std::stable_sort(s.begin(), s.end(),
                      [](const highlight_span &a, const highlight_span &b) { return a.start < b.start; });
-    std::vector<highlight_span> merged;
-    for (const highlight_span &one : s) {
-        if (!merged.empty() && one.start < merged.back().end)
-            continue;
-        merged.push_back(one);
-    }
-    s.swap(merged);
+    size_t kept = 1;
+    for (size_t i = 1; i < s.size(); i++)
+        if (s[i].start >= s[kept - 1].end)
+            s[kept++] = s[i];
+    s.resize(kept);
 }
 
 void automation::examine(const char *plain, size_t length, line_verdict &verdict) { judge(plain, length, &verdict); }
@@ -476,25 +474,36 @@ std::string automation::run_command(automation_kind kind, const char *argument, 
         rule.sound = action;
     else
         rule.action = action;
-    std::string problem = check_rule(rule);
+    bool replaced = false;
+    std::string problem = store_rule(rule, rules, replaced);
     if (!problem.empty())
         return title + " refused: " + problem + ".\n";
-    if (kind == automation_kind::alias) {
-        // One alias per word: a new one replaces the old.
-        for (size_t i = 0; i < rules.all().size(); i++) {
-            const automation_rule &old = rules.all()[i];
-            if (old.kind == kind && lower(old.pattern) == lower(rule.pattern)) {
-                rules.replace(i, rule);
-                changed = true;
-                return title + " replaced: " + describe(rule) + "\n";
-            }
-        }
-    }
-    rules.add(rule);
     changed = true;
+    if (replaced)
+        return title + " replaced: " + describe(rule) + "\n";
     size_t n = 0;
     for (const automation_rule &r : rules.all())
         if (r.kind == kind)
             n++;
     return title + " " + std::to_string(n) + " added: " + describe(rule) + "\n";
+}
+
+std::string automation::store_rule(const automation_rule &rule, automation_rule_list &rules, bool &replaced) {
+    replaced = false;
+    std::string problem = check_rule(rule);
+    if (!problem.empty())
+        return problem;
+    if (rule.kind == automation_kind::alias) {
+        // One alias per word: a new one replaces the old.
+        for (size_t i = 0; i < rules.all().size(); i++) {
+            const automation_rule &old = rules.all()[i];
+            if (old.kind == rule.kind && lower(old.pattern) == lower(rule.pattern)) {
+                rules.replace(i, rule);
+                replaced = true;
+                return std::string();
+            }
+        }
+    }
+    rules.add(rule);
+    return std::string();
 }

@@ -70,6 +70,10 @@ class automation {
     // when the rules were edited (they should be saved).
     static std::string run_command(automation_kind kind, const char *argument, automation_rule_list &rules,
                                    bool &changed);
+    // Checks a rule and adds it, or, for an alias of a word that has one,
+    // replaces that (replaced is set). Empty when stored, otherwise why not
+    // (check_rule's answer).
+    static std::string store_rule(const automation_rule &rule, automation_rule_list &rules, bool &replaced);
     // Empty when a rule can be kept, otherwise why not (bad pattern with the
     // compiler's message, unknown colour, missing action).
     static std::string check_rule(const automation_rule &rule);

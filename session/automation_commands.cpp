@@ -1,6 +1,6 @@
 // The main window's side of the automation: aliases of typed lines, what
 // fired triggers ask for, and the "//alias", "//trigger", "//highlight" and
-// "//gag" commands.
+// "//gag" commands, and the rules dialog's open and save.
 #include "session/main_window_logic.h"
 
 #include "core/log.h"
@@ -66,10 +66,36 @@ void main_window_logic::automation_command(client_command command, const char *a
     std::string text = automation::run_command(kind_of(command), argument, *rules, changed);
     print(text.c_str());
     ports.display->flush();
-    if (changed) {
-        automation_engine.refresh();
-        ports.settings->save_character_config();
-        if (log_level > 1)
-            log_printf("%s changed the automation rules.\n", client_command_name(command));
+    if (changed)
+        automation_rules_changed(client_command_name(command));
+}
+
+void main_window_logic::automation_rules_changed(const char *by) {
+    automation_engine.refresh();
+    ports.settings->save_character_config();
+    if (log_level > 1)
+        log_printf("%s changed the automation rules.\n", by);
+}
+
+void main_window_logic::edit_automation_rules(menu_window_port &window) {
+    automation_rule_list *rules = ports.settings ? ports.settings->automation_rules() : nullptr;
+    if (!rules) {
+        start_of_output();
+        print("There is no character configuration to keep that in.\n");
+        ports.display->flush();
+        return;
     }
+    window.edit_automation_rules(*rules);
+}
+
+bool main_window_logic::save_automation_rules(const automation_rule_list &edited) {
+    automation_rule_list *rules = ports.settings ? ports.settings->automation_rules() : nullptr;
+    if (!rules)
+        return false;
+    *rules = edited;
+    automation_rules_changed("The rules dialog");
+    start_of_output();
+    print("Highlights, gags, triggers and aliases saved.\n");
+    ports.display->flush();
+    return true;
 }

@@ -21,13 +21,37 @@ void interpreter_line_output::highlighted_text(const char *text, size_t length, 
 // Skips "ESC [ parameters final" and two-byte escapes; drops CR and LF.
 // raw_at[k] is where the k-th plain byte was in raw, and raw_at[plain size]
 // is the end of the last one.
+// Without raw_at (every line) the bytes between escapes are copied without
+// a branch per byte; raw_at is wanted only for a highlighted line.
 void game_line_filter::plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at) {
     plain.resize(length);
     char *to = &plain[0];
     size_t count = 0;
-    if (raw_at)
-        raw_at->clear();
     size_t i = 0;
+    if (!raw_at) {
+        while (i < length) {
+            const void *esc = std::memchr(raw + i, 0x1b, length - i);
+            size_t stop = esc ? size_t(static_cast<const char *>(esc) - raw) : length;
+            for (; i < stop; i++) {
+                unsigned char c = static_cast<unsigned char>(raw[i]);
+                to[count] = c ? char(c) : '.';
+                count += c != '\r' && c != '\n';
+            }
+            if (i < length) {
+                i++;
+                if (i < length && raw[i] == '[') {
+                    i++;
+                    while (i < length && !(raw[i] >= 0x40 && raw[i] <= 0x7e))
+                        i++;
+                }
+                i++;
+            }
+        }
+        plain.resize(count);
+        return;
+    }
+    raw_at->clear();
+    raw_at->reserve(length + 1);
     uint32_t after_last = 0;
     while (i < length) {
         unsigned char c = static_cast<unsigned char>(raw[i]);
@@ -135,10 +159,27 @@ void game_line_filter::flush_run(game_line_output &out) {
     run_length = 0;
 }
 
+// Most lines have no colour code, null byte or carriage return before their
+// end: their plain text is the start of the raw line, and is not copied.
+static bool raw_is_plain(const char *raw, size_t length, size_t &plain_length) {
+    size_t n = length;
+    while (n && (raw[n - 1] == '\n' || raw[n - 1] == '\r'))
+        n--;
+    if (std::memchr(raw, 0x1b, n) || std::memchr(raw, '\r', n) || std::memchr(raw, '\n', n) || std::memchr(raw, 0, n))
+        return false;
+    plain_length = n;
+    return true;
+}
+
 bool game_line_filter::finished_line(const char *raw, size_t length, game_line_output &out) {
     size_t judged = std::min(length, most_line_bytes);
-    plain_text(raw, judged, plain, nullptr);
-    rules.examine(plain.data(), plain.size(), verdict);
+    size_t as_is = 0;
+    if (raw_is_plain(raw, judged, as_is)) {
+        rules.examine(raw, as_is, verdict);
+    } else {
+        plain_text(raw, judged, plain, nullptr);
+        rules.examine(plain.data(), plain.size(), verdict);
+    }
     if (!verdict.gag && verdict.spans.empty())
         return true;
     flush_run(out);

@@ -125,6 +125,11 @@ class main_window_logic : public connection_events {
     game_line_filter &game_lines() { return line_filter; }
     // Sends what fired triggers asked for and shows the engine's notices.
     void run_automation();
+    // The rules dialog: opened over a copy of the rules; its result replaces
+    // them and is saved as the "//" commands' changes are. False when there
+    // is no character configuration to keep them in.
+    void edit_automation_rules(menu_window_port &window);
+    bool save_automation_rules(const automation_rule_list &edited);
 
     bool suspended() const { return suspended_flag; }
     bool linewrap() const { return linewrap_flag; }
@@ -145,6 +150,7 @@ class main_window_logic : public connection_events {
     bool config_panel(const char *panel, const char *action);
     void change_menu_setting(const menu_setting &item, menu_window_port &window);
     void automation_command(client_command command, const char *argument);
+    void automation_rules_changed(const char *by);
     bool run_alias(const char *line);
     void switch_high_contrast(menu_window_port &window);
     void reconnect_event_happened(reconnect_event event);

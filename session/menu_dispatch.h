@@ -4,6 +4,7 @@
 // The window forwards its menu events to main_window_logic::run_menu.
 #pragma once
 
+#include "config/automation_rules.h"
 #include "config/menu_ids.h"
 #include "session/exit_decision.h"
 
@@ -28,8 +29,9 @@ enum class menu_action {
     keyboard_help,
     ingame_help, // argument: 1 for the longer list
     about,
-    find,          // the scrollback search bar
-    high_contrast, // the high-contrast preset on or off
+    find,             // the scrollback search bar
+    high_contrast,    // the high-contrast preset on or off
+    automation_rules, // the dialog that edits highlights, gags, triggers and aliases
 };
 
 struct menu_command {
@@ -59,4 +61,6 @@ class menu_window_port {
     virtual void automap_zoom(int) {}
     // The scrollback search bar.
     virtual void open_search() {}
+    // The rules dialog over a copy of the character's rules.
+    virtual void edit_automation_rules(const automation_rule_list &) {}
 };

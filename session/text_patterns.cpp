@@ -134,6 +134,7 @@ void text_pattern_set::clear() {
     regex_ids.clear();
     timed_out.clear();
     delta.clear();
+    jump.clear();
     out_first.clear();
     out_count.clear();
     out_ids.clear();
@@ -282,19 +283,27 @@ void text_pattern_set::finish() {
         out_count[s] = uint32_t(outputs[s].size());
         out_ids.insert(out_ids.end(), outputs[s].begin(), outputs[s].end());
     }
+    // The scan's table: each entry is the next state's row offset, shifted
+    // left one bit, with the low bit set when that state has outputs.
+    jump.resize(delta.size());
+    for (size_t at = 0; at < delta.size(); at++) {
+        uint32_t t = uint32_t(delta[at]);
+        jump[at] = (t * uint32_t(classes)) << 1 | (out_count[t] ? 1u : 0u);
+    }
 }
 
 void text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits) {
-    if (delta.empty())
+    if (jump.empty())
         return;
-    const int32_t *table = delta.data();
-    const size_t width = size_t(classes);
+    const uint32_t *table = jump.data();
+    const uint32_t width = uint32_t(classes);
     const uint32_t *counts = out_count.data();
-    int32_t s = 0;
+    uint32_t v = 0;
     for (size_t i = 0; i < length; i++) {
-        s = table[size_t(s) * width + byte_class[static_cast<unsigned char>(text[i])]];
-        if (counts[s] == 0)
+        v = table[(v >> 1) + byte_class[static_cast<unsigned char>(text[i])]];
+        if (!(v & 1))
             continue;
+        size_t s = (v >> 1) / width;
         for (uint32_t k = 0; k < counts[s]; k++) {
             int id = out_ids[out_first[size_t(s)] + k];
             uint32_t end = uint32_t(i + 1);
@@ -342,8 +351,14 @@ void text_pattern_set::scan(const char *text, size_t length, std::vector<pattern
         scan_number = 1;
     }
     scan_plain(text, length, hits);
-    for (int id : regex_ids)
+    // A regular expression whose literal the automaton did not find is not
+    // even called.
+    for (int id : regex_ids) {
+        const entry &e = patterns[size_t(id)];
+        if (e.off || (e.gate >= 0 && gate_seen[size_t(id)] != scan_number))
+            continue;
         scan_regex(patterns[size_t(id)], id, text, length, hits);
+    }
 }
 
 bool text_pattern_set::groups(int id, const char *text, size_t length, std::vector<std::string> &out) {

@@ -75,6 +75,7 @@ class text_pattern_set {
     uint8_t byte_class[256] = {};
     int classes = 1;
     std::vector<int32_t> delta;
+    std::vector<uint32_t> jump;      // delta as the scan reads it (see finish)
     std::vector<uint32_t> out_first; // per state: first entry in out_ids
     std::vector<uint32_t> out_count;
     std::vector<int32_t> out_ids;

@@ -189,6 +189,7 @@ void vesk_mw::destroy_window(const vesk_shutdown_countdown &rest) {
     timer->user_data = new windowless_countdown{rest, setup.exit_process ? setup.exit_process : flush_log_and_exit};
     timer->callback = windowless_countdown_tick;
     app_timer_start_repeat(timer, vesk_mw_tick_ms);
+    end_automation_rules_dialog();
     Destroy();
 }
 

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 
+class vesk_rules_dialog;
 class palvent_command_line_editor;
 class vesk_direction_buttons;
 class vesk_fkey_manager;
@@ -263,6 +264,9 @@ class vesk_mw : public wxFrame,
 
     // The scrollback search bar and the session log (vesk_mw_search.cpp).
     void open_search() override;
+    // The rules dialog (vesk_rules_dialog.cpp).
+    void edit_automation_rules(const automation_rule_list &rules) override;
+    void end_automation_rules_dialog();
     void close_search();
     bool search_bar_shown() const;
     search_hit search_step(search_direction direction);
@@ -354,6 +358,7 @@ class vesk_mw : public wxFrame,
     vesk_automap_frame *automap_frame = nullptr;
     vesk_search_bar *search_bar = nullptr;
     std::unique_ptr<session_log> session_logger;
+    vesk_rules_dialog *rules_dialog = nullptr; // while the rules dialog is open
     std::unique_ptr<speech_output> speech_out;
     std::unique_ptr<speech_policy> speech;
 };

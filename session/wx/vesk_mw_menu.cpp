@@ -77,6 +77,8 @@ wxMenu *preferences_menu() {
     m->AppendCheckItem(menu_speech_game_text, label("Speak Game Text"));
     m->AppendCheckItem(menu_speech_channels, label("Speak Channel Messages"));
     m->AppendSeparator();
+    m->Append(menu_automation_rules, label("T&riggers and Aliases..."));
+    m->AppendSeparator();
     m->Append(menu_default_preferences, label("Use Default Preferences"));
     return m;
 }

@@ -8,6 +8,7 @@
 #include "config/xml_reader.h"
 #include "config/xml_writer.h"
 #include "session/automation.h"
+#include "session/automation_editor.h"
 #include "session/game_line_filter.h"
 #include "session/text_patterns.h"
 #include "text/vesk_ansi_interpreter.h"
@@ -424,6 +425,132 @@ TEST_F(AutomationWindow, TriggersSendOnTheTickAndCannotEditRules) {
 TEST_F(AutomationWindow, AutomationCommandsFromAServerButtonAreRefused) {
     window->process_command_line("//gag add anything", true, command_origin::server_button);
     EXPECT_TRUE(ui.rules.all().empty());
+}
+
+// The rules dialog's model: the same refusals as the commands (one check),
+// edits by kind, and the fields left when the player presses OK.
+TEST(AutomationEditor, RefusesWhatTheCommandsRefuseWithTheSameReason) {
+    struct refusal {
+        automation_kind kind;
+        const char *command; // the argument of the "//" command
+        automation_rule rule;
+    };
+    const refusal cases[] = {
+        {automation_kind::trigger, "/([a-z]/ = look", rule(automation_kind::trigger, "([a-z]", "look", true)},
+        {automation_kind::trigger, "/(a)\\1/ = look", rule(automation_kind::trigger, "(a)\\1", "look", true)},
+        {automation_kind::highlight, "gold = mauve", rule(automation_kind::highlight, "gold", "mauve")},
+        {automation_kind::gag, "/x{200}{200}/", rule(automation_kind::gag, "x{200}{200}", "", true)},
+        {automation_kind::alias, "//x = look", rule(automation_kind::alias, "//x", "look")},
+    };
+    for (const refusal &c : cases) {
+        automation_rule_list list;
+        bool changed = false;
+        std::string said = automation::run_command(c.kind, c.command, list, changed);
+        automation_editor editor(list);
+        editor.choose_kind(c.kind);
+        std::string problem = editor.add(c.rule);
+        ASSERT_FALSE(problem.empty()) << c.command;
+        EXPECT_NE(said.find(" refused: " + problem + "."), std::string::npos) << said << " / " << problem;
+        EXPECT_FALSE(editor.changed());
+        EXPECT_TRUE(editor.rules().all().empty());
+    }
+}
+
+TEST(AutomationEditor, AddReplaceRemoveByKind) {
+    automation_rule_list start;
+    start.add(rule(automation_kind::trigger, "tells you", "reply hi"));
+    start.add(rule(automation_kind::alias, "gg", "get gold"));
+    start.add(rule(automation_kind::trigger, "arrives", "wave"));
+    automation_editor editor(start);
+    EXPECT_EQ(editor.kind(), automation_kind::alias) << "aliases come first";
+    EXPECT_EQ(editor.rows(), std::vector<std::string>{"gg = get gold"});
+    editor.choose_kind(automation_kind::trigger);
+    EXPECT_EQ(editor.rows(), (std::vector<std::string>{"tells you = reply hi", "arrives = wave"}));
+    EXPECT_EQ(editor.rule_at(1).action, "wave");
+    EXPECT_TRUE(editor.rule_at(5).pattern.empty());
+    EXPECT_EQ(editor.rule_at(5).kind, automation_kind::trigger);
+
+    EXPECT_EQ(editor.replace(1, rule(automation_kind::gag, "/^(\\w+) arrives/", "wave $1", true)), "");
+    EXPECT_EQ(editor.rule_at(1).kind, automation_kind::trigger) << "the rule takes the listed kind";
+    EXPECT_EQ(editor.replace(1, rule(automation_kind::trigger, "([", "x", true)).empty(), false);
+    EXPECT_EQ(editor.rule_at(1).action, "wave $1") << "a refused edit leaves the rule";
+    EXPECT_NE(editor.replace(7, rule(automation_kind::trigger, "x", "y")), "");
+    EXPECT_TRUE(editor.remove(0));
+    EXPECT_FALSE(editor.remove(3));
+    EXPECT_EQ(editor.rows().size(), 1u);
+
+    editor.choose_kind(automation_kind::alias);
+    EXPECT_EQ(editor.add(rule(automation_kind::alias, "GG", "get all")), "");
+    EXPECT_EQ(editor.rows(), std::vector<std::string>{"GG = get all"}) << "one alias a word, as //alias does";
+    EXPECT_EQ(editor.add(rule(automation_kind::alias, "hh", "hide")), "");
+    EXPECT_EQ(editor.last_row(), 1);
+    EXPECT_NE(editor.replace(1, rule(automation_kind::alias, "gg", "x")), "") << "a word already taken";
+    editor.choose_kind(automation_kind::highlight);
+    automation_rule h = rule(automation_kind::highlight, "gold", "cyan");
+    h.sound = "ding";
+    EXPECT_EQ(editor.add(h), "");
+    EXPECT_TRUE(editor.rule_at(0).sound.empty()) << "a field the kind has not is dropped";
+    EXPECT_TRUE(editor.changed());
+    EXPECT_EQ(start.all().size(), 3u) << "the dialog edits a copy";
+}
+
+TEST(AutomationEditor, TheFieldsLeftAtOkAreKept) {
+    struct leftover {
+        const char *name;
+        int row;
+        automation_rule form;
+        bool refused;
+        size_t rules_after;
+        bool changed;
+    };
+    const leftover cases[] = {
+        {"empty fields", -1, rule(automation_kind::alias, "", ""), false, 1, false},
+        {"a new alias", -1, rule(automation_kind::alias, "kk", "kick"), false, 2, true},
+        {"an unchanged row", 0, rule(automation_kind::alias, "gg", "get gold"), false, 1, false},
+        {"a changed row", 0, rule(automation_kind::alias, "gg", "get all"), false, 1, true},
+        {"commands without a word", -1, rule(automation_kind::alias, "", "kick"), true, 1, false},
+        {"a bad alias", -1, rule(automation_kind::alias, "two words", "x"), true, 1, false},
+    };
+    for (const leftover &c : cases) {
+        automation_rule_list start;
+        start.add(rule(automation_kind::alias, "gg", "get gold"));
+        automation_editor editor(start);
+        EXPECT_EQ(!editor.commit_form(c.row, c.form).empty(), c.refused) << c.name;
+        EXPECT_EQ(editor.rules().all().size(), c.rules_after) << c.name;
+        EXPECT_EQ(editor.changed(), c.changed) << c.name;
+    }
+}
+
+class rules_menu_window : public menu_window_port {
+  public:
+    std::vector<std::string> opened;
+    void check_menu_item(int, int) override {}
+    void show_outcome(exit_outcome) override {}
+    void save_logfile() override {}
+    void change_text_font_size(int) override {}
+    void choose_font(bool) override {}
+    void apply_keypad_walking(int) override {}
+    void repaint_background() override {}
+    void edit_automation_rules(const automation_rule_list &rules) override {
+        for (const automation_rule &r : rules.all())
+            opened.push_back(automation::describe(r));
+    }
+};
+
+TEST_F(AutomationWindow, TheRulesDialogOpensFromTheMenuAndItsRulesAreSavedAndUsed) {
+    fake_link *link = connect();
+    ui.rules.add(rule(automation_kind::trigger, "tells you", "reply hi"));
+    rules_menu_window menus;
+    window->run_menu(menu_automation_rules, menus);
+    EXPECT_EQ(menus.opened, std::vector<std::string>{"tells you = reply hi"});
+
+    automation_editor editor(ui.rules);
+    EXPECT_EQ(editor.add(rule(automation_kind::alias, "gg", "get gold;put gold in")), "");
+    EXPECT_TRUE(window->save_automation_rules(editor.rules()));
+    EXPECT_TRUE(ui.called("save_config"));
+    EXPECT_EQ(ui.rules.all().size(), 2u);
+    window->process_command_line("gg bag", true);
+    EXPECT_EQ(link->text_blocks, (std::vector<std::string>{"get gold\n", "put gold in bag\n"}));
 }
 
 } // namespace
