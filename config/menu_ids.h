@@ -112,4 +112,8 @@ enum menu_id : int {
     menu_speech_game_text = 121,
     menu_speech_channels = 122,
     menu_high_contrast = 123,
+    // Speaks the status values (Alt+S); self-voicing through the screen
+    // reader.
+    menu_speak_status = 155,
+    menu_speech_screen_reader = 156,
 };

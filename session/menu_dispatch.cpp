@@ -42,6 +42,7 @@ const menu_row menu_rows[] = {
     {menu_help_about, {menu_action::about, 0}},
     {menu_file_find, {menu_action::find, 0}},
     {menu_high_contrast, {menu_action::high_contrast, 0}},
+    {menu_speak_status, {menu_action::speak_status, 0}},
 };
 
 } // namespace
@@ -196,6 +197,9 @@ void main_window_logic::run_menu(int id, menu_window_port &window) {
         break;
     case menu_action::high_contrast:
         switch_high_contrast(window);
+        break;
+    case menu_action::speak_status:
+        window.speak_status();
         break;
     }
 }

@@ -30,6 +30,7 @@ enum class menu_action {
     about,
     find,          // the scrollback search bar
     high_contrast, // the high-contrast preset on or off
+    speak_status,  // the status values, spoken
 };
 
 struct menu_command {
@@ -59,4 +60,6 @@ class menu_window_port {
     virtual void automap_zoom(int) {}
     // The scrollback search bar.
     virtual void open_search() {}
+    // Speaks the status values.
+    virtual void speak_status() {}
 };

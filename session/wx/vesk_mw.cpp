@@ -15,6 +15,7 @@
 #include "panels/wx/vesk_popup_manager.h"
 #include "session/tagged/tagged_ansi_display.h"
 #include "session/rpc_link/session_links.h"
+#include "session/speech_batch.h"
 #include "session/speech_policy.h"
 #include "session/wx/session_main_display.h"
 #include "panels/wx/vesk_automap_display.h"

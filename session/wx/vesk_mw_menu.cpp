@@ -75,6 +75,8 @@ wxMenu *preferences_menu() {
     m->AppendCheckItem(menu_speech, label("Self-&Voicing"));
     m->AppendCheckItem(menu_speech_game_text, label("Speak Game Text"));
     m->AppendCheckItem(menu_speech_channels, label("Speak Channel Messages"));
+    m->AppendCheckItem(menu_speech_screen_reader, label("Speak Through Screen &Reader"));
+    m->Append(menu_speak_status, label("Speak Status  (Alt+S)"));
     m->AppendSeparator();
     m->Append(menu_default_preferences, label("Use Default Preferences"));
     return m;

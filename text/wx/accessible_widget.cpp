@@ -367,6 +367,21 @@ void patch_class(GtkWidget *widget) {
 
 GtkWidget *widget_of(wxWindow *window) { return window ? static_cast<GtkWidget *>(window->GetHandle()) : nullptr; }
 
+// A multi-line entry is a text view inside a scrolled window; the view is
+// what takes the focus, so it is the one named.
+GtkWidget *focus_widget_of(wxWindow *window) {
+    GtkWidget *widget = widget_of(window);
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    return widget;
+}
+
+binding *native_binding_of(wxWindow *window) {
+    GtkWidget *widget = focus_widget_of(window);
+    auto *b = widget ? static_cast<binding *>(g_object_get_data(G_OBJECT(widget), binding_key)) : nullptr;
+    return b && b->native ? b : nullptr;
+}
+
 } // namespace
 
 void make_accessible(wxWindow *window, accessible_description description) {
@@ -383,11 +398,7 @@ void make_accessible(wxWindow *window, accessible_description description) {
 }
 
 void name_accessible(wxWindow *window, const std::string &name) {
-    GtkWidget *widget = widget_of(window);
-    // A multi-line entry is a text view inside a scrolled window; the view
-    // is what takes the focus.
-    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
-        widget = gtk_bin_get_child(GTK_BIN(widget));
+    GtkWidget *widget = focus_widget_of(window);
     if (!widget || g_object_get_data(G_OBJECT(widget), binding_key))
         return;
     auto *b = new binding;
@@ -404,4 +415,20 @@ void accessible_name_changed(wxWindow *window) {
     if (!b || !b->object)
         return;
     g_object_notify(G_OBJECT(b->object), "accessible-name");
+}
+
+bool accessible_in_use(wxWindow *window) {
+    binding *b = native_binding_of(window);
+    return b && b->object;
+}
+
+void accessible_announce(wxWindow *window, const std::string &text) {
+    binding *b = native_binding_of(window);
+    if (!b || !b->object || text.empty())
+        return;
+    // The bus carries UTF-8 only; a server's stray bytes must not break it.
+    gchar *valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+    atk_object_set_description(b->object, valid);
+    atk_object_set_description(b->object, "");
+    g_free(valid);
 }
