@@ -114,6 +114,28 @@ xdotool key shift+Tab shift+Tab
 step "Shift+Tab twice: back"
 type_line "say hello"
 step "say hello: a channel message"
+# Self-voicing through the screen reader: Preferences, "Speak Through Screen
+# Reader" (R) and "Self-Voicing" (V). Alt+P alternates between Preferences
+# and Popups (both have P as their letter), so Preferences is reached as the
+# menu right of File.
+xdotool key alt+p
+step "Alt+P once"
+xdotool key Escape alt+p
+step "Alt+P again"
+xdotool key Escape
+sleep 0.5
+xdotool key --delay 400 alt+f Right r
+step "Alt+F, Right, R: Speak Through Screen Reader"
+xdotool key --delay 400 alt+f Right v
+step "Alt+F, Right, V: Self-Voicing"
+type_line look
+pause=3 step "look typed, with self-voicing through Orca"
+xdotool key alt+s
+step "Alt+S, with self-voicing through Orca"
+type_line "say hello"
+step "say hello, with self-voicing through Orca"
+xdotool key alt+Up
+step "Alt+Up: the previous line"
 
 grep -E "SPEECH OUTPUT|EVENT MANAGER: object:text-changed:insert|Not speaking inserted|not being presented" \
     "$work/orca_debug.txt" > "$build/orca_trial_debug.txt" 2>/dev/null

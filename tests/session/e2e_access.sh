@@ -28,6 +28,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 py=(/usr/bin/python3 "$(dirname "$0")/e2e_access.py")
 
 start_atspi_bus
+start_speechd
 
 cat > "$work/access.txt" <<'SCENARIO'
 text "Name? "
@@ -67,15 +68,15 @@ sleep 1
 type_line "after menus"
 wait_for 'RECV text_block "after menus\\n"' 5 || fail "the command line did not get the keys back after the menus"
 
-xdotool key alt+p
-sleep 0.7
-xdotool key v
-sleep 0.7
-xdotool key alt+p
-sleep 0.7
-xdotool key r
-sleep 0.7
+# The reader first, so that self-voicing never speaks through the
+# speech-dispatcher of this script. Preferences is one to the right of File
+# ("&Popups" shares its letter).
+xdotool key --delay 400 alt+f Right r
+sleep 1
+xdotool key --delay 400 alt+f Right v
+sleep 1
 "${py[@]}" announce type:look $'You see a quiet room.\nExits: north' || fail "the answer to look was not announced"
 "${py[@]}" announce key:alt+s "Health: 20 of 50, Mana: 3 of 30, Movement: 79 of 80, Enemy: a straw dummy, 72%" ||
     fail "Alt+S did not announce the status values"
+[ -s "$spoken" ] && fail "self-voicing spoke through speech-dispatcher too: $(head -3 "$spoken")"
 quit_and_pass

@@ -28,7 +28,8 @@ struct object_sink : accessible_text_sink {
 
 struct binding {
     accessible_description description;
-    bool native = false; // the widget's own object, named
+    bool native = false;   // the widget's own object, named
+    bool password = false; // a native text that reads as a password field
     AtkObject *object = nullptr;
     object_sink sink;
     std::string name; // the last name handed out, kept for its pointer
@@ -342,6 +343,36 @@ AtkObject *original_accessible(GtkWidget *widget) {
     return nullptr;
 }
 
+// A password field's text reads as stars, also in the text of the events
+// that report the keys typed into it (which the bridge reads through
+// get_text); the text class of a native entry is patched once.
+using get_text_function = gchar *(*)(AtkText *, gint, gint);
+get_text_function original_get_text = nullptr;
+
+gchar *masked_get_text(AtkText *text, gint start, gint end) {
+    gchar *got = original_get_text(text, start, end);
+    GtkWidget *widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(text));
+    auto *b = widget ? static_cast<binding *>(g_object_get_data(G_OBJECT(widget), binding_key)) : nullptr;
+    if (!got || !b || !b->password)
+        return got;
+    const glong characters = g_utf8_strlen(got, -1);
+    g_free(got);
+    gchar *stars = static_cast<gchar *>(g_malloc(gsize(characters) + 1));
+    std::memset(stars, '*', size_t(characters));
+    stars[characters] = 0;
+    return stars;
+}
+
+void mask_password_text(AtkObject *object) {
+    if (!ATK_IS_TEXT(object))
+        return;
+    AtkTextIface *iface = ATK_TEXT_GET_IFACE(object);
+    if (iface->get_text == masked_get_text || original_get_text)
+        return;
+    original_get_text = iface->get_text;
+    iface->get_text = masked_get_text;
+}
+
 AtkObject *patched_get_accessible(GtkWidget *widget) {
     auto *b = static_cast<binding *>(g_object_get_data(G_OBJECT(widget), binding_key));
     if (!b)
@@ -351,6 +382,9 @@ AtkObject *patched_get_accessible(GtkWidget *widget) {
         if (object && !b->object && b->description.name) {
             b->object = object;
             atk_object_set_name(object, b->description.name().c_str());
+            mask_password_text(object);
+            if (b->password)
+                atk_object_set_role(object, ATK_ROLE_PASSWORD_TEXT);
         }
         return object;
     }
@@ -431,4 +465,13 @@ void accessible_announce(wxWindow *window, const std::string &text) {
     atk_object_set_description(b->object, valid);
     atk_object_set_description(b->object, "");
     g_free(valid);
+}
+
+void accessible_password_mode(wxWindow *window, bool on) {
+    binding *b = native_binding_of(window);
+    if (!b || b->password == on)
+        return;
+    b->password = on;
+    if (b->object)
+        atk_object_set_role(b->object, on ? ATK_ROLE_PASSWORD_TEXT : ATK_ROLE_TEXT);
 }
