@@ -29,16 +29,20 @@ start_speechd
 # Orca with its preferences in the work folder (defaults: speech through
 # speech-dispatcher, the desktop key layout, Insert as the Orca key); its
 # debug log says which events it saw and why it spoke or kept quiet.
+orca_pid=
 orca_stop() {
-    [ -s "$work/orca.pid" ] && kill "$(cat "$work/orca.pid")" 2>/dev/null
-    for _ in $(seq 30); do kill -0 "$(cat "$work/orca.pid" 2>/dev/null)" 2>/dev/null || break; sleep 0.1; done
-    rm -f "$work/orca.pid"
+    if [ -n "$orca_pid" ]; then
+        kill "$orca_pid" 2>/dev/null
+        for _ in $(seq 30); do kill -0 "$orca_pid" 2>/dev/null || break; sleep 0.1; done
+    fi
+    orca_pid=
     services_stop
 }
 trap orca_stop EXIT
 mkdir -p "$work/orca"
 (orca --replace -u "$work/orca" -d braille -d mouse-review --debug-file="$work/orca_debug.txt" \
     > "$work/orca_out.txt" 2>&1 & echo $! > "$work/orca.pid")
+orca_pid=$(cat "$work/orca.pid")
 wait_heard "Screen reader on." 20 || fail "Orca did not start: $(tail -5 "$work/orca_out.txt")"
 
 : > "$transcript"
@@ -137,9 +141,8 @@ step "say hello, with self-voicing through Orca"
 xdotool key alt+Up
 step "Alt+Up: the previous line"
 
-grep -E "SPEECH OUTPUT|EVENT MANAGER: object:text-changed:insert|Not speaking inserted|not being presented" \
-    "$work/orca_debug.txt" > "$build/orca_trial_debug.txt" 2>/dev/null
-cp "$work/orca_debug.txt" "$build/orca_trial_debug_full.txt" 2>/dev/null
+# Orca's own log beside the transcript: which events it saw, what it said.
+cp "$work/orca_debug.txt" "${transcript%.txt}_orca_debug.txt" 2>/dev/null
 type_line "//quit"
 expect_exit
 cleanup

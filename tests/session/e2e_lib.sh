@@ -108,10 +108,14 @@ start_world() {
 # --- services a script may need; stopped when the script ends ---------------
 # Started from subshells, so the shared cleanup's `wait` does not wait for
 # them; their pid files say whom to stop.
+# Their ids are kept in variables, since a passing script removes $work
+# before it ends.
+speechd_pid=
+atspi_pid=
 services_stop() {
-    [ -s "$work/speechd/pid" ] && kill "$(cat "$work/speechd/pid")" 2>/dev/null
-    [ -s "$work/atspi.pid" ] && kill "$(cat "$work/atspi.pid")" 2>/dev/null
-    rm -f "$work/speechd/pid" "$work/atspi.pid"
+    [ -n "$speechd_pid" ] && kill "$speechd_pid" 2>/dev/null
+    [ -n "$atspi_pid" ] && kill "$atspi_pid" 2>/dev/null
+    speechd_pid= atspi_pid=
 }
 trap services_stop EXIT
 
@@ -142,6 +146,7 @@ CONF
     (speech-dispatcher -s -t 0 -C "$dir/conf" -m /usr/lib/speech-dispatcher-modules \
         -c unix_socket -S "$dir/run/speechd.sock" -L "$dir" -P "$dir/pid" > "$dir/out.txt" 2>&1 &)
     for _ in $(seq 50); do [ -S "$dir/run/speechd.sock" ] && [ -s "$dir/pid" ] && break; sleep 0.1; done
+    speechd_pid=$(cat "$dir/pid" 2>/dev/null)
     [ -S "$dir/run/speechd.sock" ] || fail "speech-dispatcher did not start: $(tail -3 "$dir/out.txt")"
 }
 # heard TEXT: the exact line was spoken; count_heard TEXT: how often
@@ -160,6 +165,7 @@ last_heard() { tail -1 "$spoken" 2>/dev/null; }
 # through the session bus.
 start_atspi_bus() {
     (/usr/libexec/at-spi-bus-launcher --launch-immediately > "$work/atspi.txt" 2>&1 & echo $! > "$work/atspi.pid")
+    atspi_pid=$(cat "$work/atspi.pid")
     export NO_AT_BRIDGE=0
     for _ in $(seq 50); do
         gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
