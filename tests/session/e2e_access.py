@@ -251,6 +251,12 @@ def walk_menu(menu, path, lines):
                     fail("submenu %s / %s did not open with Right" % (path, item.name))
                 key("Left")
         key("Down")
+        # On a loaded machine the menu moves later than the key's pause.
+        for _ in range(10):
+            now = selected_item(menu)
+            if now is None or item is None or now.name != item.name:
+                break
+            time.sleep(0.2)
     missing = [i.name for i in items if i.name not in [r.name for r in reached]]
     if missing:
         key("Escape", "Escape", "Escape")
