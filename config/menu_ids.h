@@ -116,4 +116,8 @@ enum menu_id : int {
     menu_reconnect = 140,
     // The rules dialog (highlights, gags, triggers, aliases).
     menu_automation_rules = 145,
+    // Speaks the status values (Alt+S); self-voicing through the screen
+    // reader.
+    menu_speak_status = 155,
+    menu_speech_screen_reader = 156,
 };

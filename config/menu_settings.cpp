@@ -86,6 +86,7 @@ const menu_setting menu_setting_table[] = {
     check(menu_speech_channels, ck_speech_channels),
     check(menu_high_contrast, ck_high_contrast),
     check(menu_reconnect, ck_reconnect),
+    check(menu_speech_screen_reader, ck_speech_screen_reader),
 };
 const int menu_setting_count = static_cast<int>(sizeof(menu_setting_table) / sizeof(menu_setting_table[0]));
 

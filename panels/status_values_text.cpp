@@ -8,6 +8,8 @@
 
 namespace {
 
+const char *const no_enemy_line = "Enemy: none";
+
 // A value the server has not sent yet (the model keeps -1) reads "unknown".
 void append_gauge(std::string &out, const char *label, int value, int maximum) {
     char line[96];
@@ -27,7 +29,8 @@ void status_values_text(const status_display_model &gauges, std::string &out) {
     append_gauge(out, "Movement", gauges.bar(status_display_model::move), gauges.bar(status_display_model::max_move));
     const int percent = gauges.enemy_percent();
     if (percent < 0 || gauges.enemy_name().empty()) {
-        out += "Enemy: none\n";
+        out += no_enemy_line;
+        out += "\n";
     } else {
         out += "Enemy: ";
         out += gauges.enemy_name();
@@ -36,6 +39,31 @@ void status_values_text(const status_display_model &gauges, std::string &out) {
     const int experience = gauges.exp_value(0);
     if (experience > 0)
         out += "Experience: " + std::to_string(experience / 10) + "%\n";
+}
+
+std::string status_spoken_text(const status_display_model &gauges, const status_bar_model &bar) {
+    std::string lines;
+    status_values_text(gauges, lines);
+    if (!bar.time_text().empty()) {
+        std::string time;
+        status_bar_values_text(bar, time);
+        lines += time;
+    }
+    std::string spoken;
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos)
+            end = lines.size();
+        const std::string line = lines.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() || line == no_enemy_line)
+            continue;
+        if (!spoken.empty())
+            spoken += ", ";
+        spoken += line;
+    }
+    return spoken;
 }
 
 void status_bar_values_text(const status_bar_model &bar, std::string &out) {

@@ -54,6 +54,11 @@ const char *const keyboard_help[] = {
     "\nControl }         - increase input window size",
     "\nControl 1-9       - quick open/close of popup windows",
     "\nControl-Shift 1-9 - quick enable/disable of various features",
+    "\nAlt Up/Down       - speak the previous/next line (Self-Voicing)",
+    "\nAlt Home          - speak the last line again",
+    "\nAlt End           - silence speech",
+    "\nAlt S             - speak health, mana, movement and enemy",
+    "\nAlt C             - high contrast on/off",
 };
 
 } // namespace

@@ -43,6 +43,7 @@ const menu_row menu_rows[] = {
     {menu_file_find, {menu_action::find, 0}},
     {menu_high_contrast, {menu_action::high_contrast, 0}},
     {menu_automation_rules, {menu_action::automation_rules, 0}},
+    {menu_speak_status, {menu_action::speak_status, 0}},
 };
 
 } // namespace
@@ -200,6 +201,9 @@ void main_window_logic::run_menu(int id, menu_window_port &window) {
         break;
     case menu_action::automation_rules:
         edit_automation_rules(window);
+        break;
+    case menu_action::speak_status:
+        window.speak_status();
         break;
     }
 }

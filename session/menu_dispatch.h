@@ -32,6 +32,9 @@ enum class menu_action {
     find,             // the scrollback search bar
     high_contrast,    // the high-contrast preset on or off
     automation_rules, // the dialog that edits highlights, gags, triggers and aliases
+    find,             // the scrollback search bar
+    high_contrast,    // the high-contrast preset on or off
+    speak_status,     // the status values, spoken
 };
 
 struct menu_command {
@@ -63,4 +66,6 @@ class menu_window_port {
     virtual void open_search() {}
     // The rules dialog over a copy of the character's rules.
     virtual void edit_automation_rules(const automation_rule_list &) {}
+    // Speaks the status values.
+    virtual void speak_status() {}
 };

@@ -111,6 +111,8 @@ shortcut_effect shortcut_effect_for(const command_key_result &a, const shortcut_
         return feature_toggle(a.amount, s);
     case command_action::high_contrast:
         return menu(menu_high_contrast);
+    case command_action::speech_status:
+        return menu(menu_speak_status);
     case command_action::speech_review:
     case command_action::speech_repeat:
     case command_action::speech_silence: {

@@ -248,6 +248,11 @@ void speech_policy::repeat_last() {
         interrupt_with(last_line);
 }
 
+void speech_policy::announce(const std::string &text) {
+    if (current.enabled && !text.empty())
+        interrupt_with(text);
+}
+
 bool speech_policy::line_text(uint64_t number, std::string &text) const {
     vesk_line_store::line_view view;
     if (!review_store->numbered_line(number, view))

@@ -69,6 +69,9 @@ class speech_policy : public line_listener {
     // The player's keys.
     void silence();
     void repeat_last();
+    // Something the player asked to hear (the status values): spoken at
+    // once over whatever is being said; not a line for repeat or review.
+    void announce(const std::string &text);
     // Step -1: the previous speakable line of the scrollback, +1 the next;
     // "Top" and "Bottom" at the ends. The first step back starts at the
     // newest line.

@@ -175,12 +175,15 @@ command_key_result command_key_action(const command_key_press &p, const command_
     if (p.key == command_key::modifier)
         return make(command_action::type_key);
     // Alt with the arrows, Home and End: the speech keys, before anything
-    // the line does with those keys; Alt-C: the high-contrast preset.
+    // the line does with those keys; Alt-C: the high-contrast preset; Alt-S:
+    // the status values spoken (no menu of the bar has C or S as its letter).
     if (p.alt && !p.control && !p.shift) {
         switch (p.key) {
         case command_key::other:
             if (p.character == 'C')
                 return make(command_action::high_contrast);
+            if (p.character == 'S')
+                return make(command_action::speech_status);
             break;
         case command_key::up:
             return make(command_action::speech_review, -1);

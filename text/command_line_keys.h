@@ -101,6 +101,7 @@ enum class command_action {
     speech_repeat, // speak the last line again
     speech_silence,
     high_contrast, // the high-contrast preset on or off
+    speech_status, // speak the status values
 };
 
 struct command_key_result {

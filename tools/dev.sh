@@ -25,7 +25,7 @@ packages=(
   nginx gzip python3
   dpkg-dev desktop-file-utils appstream man-db groff-base file
   libgtk-3-dev at-spi2-core python3-pyatspi dbus-daemon libglib2.0-bin
-  speech-dispatcher libspeechd-dev
+  speech-dispatcher libspeechd-dev orca
 )
 
 install_deps() {

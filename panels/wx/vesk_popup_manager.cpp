@@ -4,6 +4,8 @@
 #include "config/menu_ids.h"
 #include "core/log.h"
 #include "draw/wx/vesk_font.h"
+#include "text/accessible_text.h"
+#include "text/wx/accessible_widget.h"
 #include "text/wx/vesk_ansi_display.h"
 
 #include <wx/display.h>
@@ -39,6 +41,17 @@ vesk_popup_window::vesk_popup_window(wxWindow *parent, const wxString &title)
     view = new palvent_ansi_window(this);
     view->SetName("popup window " + title + " display");
     view->model().set_lock_free(true);
+    // A screen reader reads the popup's lines, named as its title, whenever
+    // it asks (the popup's text is a few lines, made anew each time).
+    accessible_description reader;
+    reader.kind = accessible_kind::game_text;
+    reader.name = [name = std::string(title.utf8_str())] { return name; };
+    reader.owned_text = std::make_shared<accessible_value_text>([this](std::string &out) {
+        accessible_line_window lines;
+        lines.fill(view->model().store());
+        out.assign(lines.accessible_text());
+    });
+    make_accessible(view, std::move(reader));
     Bind(wxEVT_CLOSE_WINDOW, &vesk_popup_window::on_close, this);
     Bind(wxEVT_SIZE, &vesk_popup_window::on_size, this);
 }

@@ -15,6 +15,7 @@
 #include "panels/wx/vesk_popup_manager.h"
 #include "session/tagged/tagged_ansi_display.h"
 #include "session/rpc_link/session_links.h"
+#include "session/speech_batch.h"
 #include "session/speech_policy.h"
 #include "session/wx/session_main_display.h"
 #include "panels/wx/vesk_automap_display.h"
@@ -110,6 +111,10 @@ vesk_mw::~vesk_mw() {
     PConfig::instance().set_hooks(nullptr);
     session_set_receive_targets(nullptr, nullptr);
     display->remove_line_listener(speech.get());
+    // The dialogs go after the session they would give the focus back to.
+    for (vesk_warning_dialog *dialog : dialogs)
+        if (dialog)
+            dialog->on_hidden = nullptr;
     if (audio->output_running())
         audio->stop_output();
 }
@@ -248,6 +253,8 @@ void vesk_mw::create_dialogs() {
         {{wxID_OK, "&Logoff", "vesk_disconnect_dialog::logoff_handler()", [s] { s->run_disconnect_logoff(); }},
          {wxID_NO, "&Disconnect", "vesk_disconnect_dialog::disconnect_handler()", run_disconnect},
          {wxID_CANCEL, "&Cancel", nullptr, nullptr}});
+    for (vesk_warning_dialog *dialog : dialogs)
+        dialog->on_hidden = [s] { s->request_focus(); };
 }
 
 void vesk_mw::show_outcome(exit_outcome outcome) {

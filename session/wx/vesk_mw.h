@@ -42,6 +42,7 @@ class vesk_search_bar;
 class session_log;
 class speech_output;
 class speech_policy;
+class speech_batch;
 struct shortcut_effect;
 class vesk_mw_tick_port;
 
@@ -126,6 +127,8 @@ class vesk_mw : public wxFrame,
     void save_logfile() override;
     void choose_font(bool text_font) override;
     void repaint_background() override;
+    // Alt+S and Preferences, "Speak Status" (vesk_mw_speech.cpp).
+    void speak_status() override;
 
     // "Bigger Font" (+1) and "Smaller Font" (-1, never below 3).
     void change_text_font_size(int step) override;
@@ -361,6 +364,11 @@ class vesk_mw : public wxFrame,
     vesk_rules_dialog *rules_dialog = nullptr; // while the rules dialog is open
     std::unique_ptr<speech_output> speech_out;
     std::unique_ptr<speech_policy> speech;
+    // Self-voicing through the screen reader: the command line's
+    // announcements, one message a tick.
+    std::unique_ptr<speech_output> reader_out;
+    std::unique_ptr<speech_batch> reader_batch;
+    bool speech_output_fixed = false; // set_speech_output was called
 };
 
 // The process-wide main window, or null.

@@ -21,6 +21,11 @@ vesk_warning_dialog::vesk_warning_dialog(wxWindow *parent, const char *title, co
     column->Add(row, 0, wxALIGN_CENTER | wxBOTTOM, 10);
     SetSizerAndFit(column);
     SetEscapeId(wxID_CANCEL);
+    Bind(wxEVT_SHOW, [this](wxShowEvent &event) {
+        if (!event.IsShown() && on_hidden)
+            on_hidden();
+        event.Skip();
+    });
 }
 
 void vesk_warning_dialog::show_over_parent() {

@@ -22,6 +22,10 @@ class vesk_warning_dialog : public wxDialog {
     void show_over_parent();
     // For tests: runs the button's action as a click would.
     void press(int id);
+    // Called whenever the dialog hides (a button, Escape, the close box):
+    // the main window gives the keys back to the command line, and a screen
+    // reader hears where they went.
+    std::function<void()> on_hidden;
 
   private:
     void on_button(wxCommandEvent &event);

@@ -6,6 +6,10 @@
 #   e2e_access.py display TEXT...      each TEXT is in the main display's text
 #   e2e_access.py watch COMMAND TEXT   types COMMAND; an insert event brings TEXT
 #   e2e_access.py menus                Alt+F and the arrows reach every menu item
+#   e2e_access.py announce INPUT TEXT  INPUT ("type:WORDS" or "key:KEYS") makes the
+#                                      focused command line announce TEXT (its
+#                                      description changes to it), as
+#                                      self-voicing through the screen reader does
 # Prints "ok ..." lines; a failure prints "FAIL ..." and exits 1.
 import subprocess
 import sys
@@ -164,6 +168,46 @@ def check_watch():
     print("ok insert event: %r" % [s for s in seen if expected in s][0])
 
 
+def check_announce():
+    how, expected = sys.argv[2], sys.argv[3]
+    app = application()
+    line = find(app, pyatspi.ROLE_TEXT, "Command line")
+    if line is None:
+        fail("no text named Command line")
+    print("ok command line states: %s" % " ".join(pyatspi.stateToString(x) for x in state(line).getStates()))
+    seen = []
+
+    def on_description(event):
+        if event.source != line or not event.any_data:
+            return
+        seen.append(event.any_data)
+        if expected in event.any_data:
+            pyatspi.Registry.stop()
+
+    def give_input():
+        kind, _, what = how.partition(":")
+        if kind == "type":
+            subprocess.run(["xdotool", "type", "--delay", "20", what], check=False)
+            subprocess.run(["xdotool", "key", "Return"], check=False)
+        else:
+            subprocess.run(["xdotool", "key", what], check=False)
+        return False
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_description, "object:property-change:accessible-description")
+    GLib.timeout_add(500, give_input)
+    GLib.timeout_add(20000, give_up)
+    pyatspi.Registry.start()
+    if not any(expected in s for s in seen):
+        fail("no announcement with %r; seen %r" % (expected, seen))
+    if line.description:
+        fail("the command line keeps the description %r after the announcement" % line.description)
+    print("ok announced: %r" % [s for s in seen if expected in s][0])
+
+
 def key(*names):
     subprocess.run(["xdotool", "key"] + list(names), check=False)
     time.sleep(0.3)
@@ -207,6 +251,12 @@ def walk_menu(menu, path, lines):
                     fail("submenu %s / %s did not open with Right" % (path, item.name))
                 key("Left")
         key("Down")
+        # On a loaded machine the menu moves later than the key's pause.
+        for _ in range(10):
+            now = selected_item(menu)
+            if now is None or item is None or now.name != item.name:
+                break
+            time.sleep(0.2)
     missing = [i.name for i in items if i.name not in [r.name for r in reached]]
     if missing:
         key("Escape", "Escape", "Escape")
@@ -253,7 +303,13 @@ def check_menus():
     print("ok %d menus, %d items reachable by keyboard; Alt+F, T, M, I and H open theirs" % (len(tops), total))
 
 
-modes = {"tree": check_tree, "display": check_display, "watch": check_watch, "menus": check_menus}
+modes = {
+    "tree": check_tree,
+    "display": check_display,
+    "watch": check_watch,
+    "menus": check_menus,
+    "announce": check_announce,
+}
 if len(sys.argv) < 2 or sys.argv[1] not in modes:
-    fail("usage: e2e_access.py tree|display|watch|menus ...")
+    fail("usage: e2e_access.py tree|display|watch|menus|announce ...")
 modes[sys.argv[1]]()

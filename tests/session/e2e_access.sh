@@ -14,7 +14,10 @@
 #   - the status values read back as the server sent them, and again after
 #     the server changes them;
 #   - F10 and the arrow keys open every menu and reach each of its items;
-#     Alt+F, Alt+T and Alt+H open theirs.
+#     Alt+F, Alt+T and Alt+H open theirs;
+#   - with Self-Voicing and "Speak Through Screen Reader" on (Preferences,
+#     real keys), new game text and Alt+S's status values reach the reader
+#     as announcements of the focused command line, a tick's lines as one.
 set -u
 build=$1
 mode=access
@@ -24,18 +27,8 @@ fi
 source "$(dirname "$0")/e2e_lib.sh"
 py=(/usr/bin/python3 "$(dirname "$0")/e2e_access.py")
 
-# The accessibility bus of this session; GTK's bridge finds it through the
-# session bus. Stopped when the script ends, however it ends.
-# Started from a subshell, so the shared cleanup's `wait` does not wait for it.
-(/usr/libexec/at-spi-bus-launcher --launch-immediately > "$work/atspi.txt" 2>&1 & echo $! > "$work/atspi.pid")
-bus_launcher=$(cat "$work/atspi.pid")
-trap 'kill $bus_launcher 2>/dev/null' EXIT
-export NO_AT_BRIDGE=0
-for _ in $(seq 50); do
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
-        > /dev/null 2>&1 && break
-    sleep 0.1
-done
+start_atspi_bus
+start_speechd
 
 cat > "$work/access.txt" <<'SCENARIO'
 text "Name? "
@@ -74,4 +67,16 @@ sleep 1
 # Every menu closed again: the command line has the keys.
 type_line "after menus"
 wait_for 'RECV text_block "after menus\\n"' 5 || fail "the command line did not get the keys back after the menus"
+
+# The reader first, so that self-voicing never speaks through the
+# speech-dispatcher of this script. Preferences is one to the right of File
+# ("&Popups" shares its letter).
+xdotool key --delay 400 alt+f Right r
+sleep 1
+xdotool key --delay 400 alt+f Right v
+sleep 1
+"${py[@]}" announce type:look $'You see a quiet room.\nExits: north' || fail "the answer to look was not announced"
+"${py[@]}" announce key:alt+s "Health: 20 of 50, Mana: 3 of 30, Movement: 79 of 80, Enemy: a straw dummy, 72%" ||
+    fail "Alt+S did not announce the status values"
+[ -s "$spoken" ] && fail "self-voicing spoke through speech-dispatcher too: $(head -3 "$spoken")"
 quit_and_pass

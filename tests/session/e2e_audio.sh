@@ -26,11 +26,10 @@ menu_keys() {
         sleep 0.2
     done
 }
-# "Enable Music" is four items above "Use Default Preferences", the last one
-# of Preferences (from "&File" one to the right), past the three speech
-# items; "Enable Sounds" above it.
-toggle_music() { menu_keys alt+f Right End Up Up Up Up Return; }
-toggle_sounds() { menu_keys alt+f Right End Up Up Up Up Up Return; }
+# "Enable &Music" and "Enable S&ounds" by their keys in Preferences (from
+# "&File" one to the right).
+toggle_music() { menu_keys alt+f Right m; }
+toggle_sounds() { menu_keys alt+f Right o; }
 
 cat > "$work/audio.txt" <<'SCENARIO'
 text "Sound check.\n"

@@ -104,3 +104,73 @@ start_world() {
     xdotool windowfocus --sync "$window" 2>/dev/null
     sleep 0.5
 }
+
+# --- services a script may need; stopped when the script ends ---------------
+# Started from subshells, so the shared cleanup's `wait` does not wait for
+# them; their pid files say whom to stop.
+# Their ids are kept in variables, since a passing script removes $work
+# before it ends.
+speechd_pid=
+atspi_pid=
+services_stop() {
+    [ -n "$speechd_pid" ] && kill "$speechd_pid" 2>/dev/null
+    [ -n "$atspi_pid" ] && kill "$atspi_pid" 2>/dev/null
+    speechd_pid= atspi_pid=
+}
+trap services_stop EXIT
+
+# start_speechd: a private speech-dispatcher whose output module appends
+# every spoken text to $spoken, one line each (no sound device needed);
+# exports the address for the client (libspeechd) and for other readers.
+start_speechd() {
+    spoken=$work/spoken.txt
+    local dir=$work/speechd
+    mkdir -p "$dir/conf/modules" "$dir/run"
+    chmod 700 "$dir/run"
+    cat > "$dir/conf/speechd.conf" <<CONF
+AddModule "file" "sd_generic" "file.conf"
+DefaultModule file
+DefaultLanguage "en"
+# ALSA's null device: the module needs an audio output, nothing is played.
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+CONF
+    cat > "$dir/conf/modules/file.conf" <<CONF
+GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >> $spoken"
+GenericCmdDependency "printf"
+AddVoice "en" "MALE1" "default"
+GenericLanguage "en" "en" "utf-8"
+CONF
+    export XDG_RUNTIME_DIR=$dir/run
+    export SPEECHD_ADDRESS=unix_socket:$dir/run/speechd.sock
+    (speech-dispatcher -s -t 0 -C "$dir/conf" -m /usr/lib/speech-dispatcher-modules \
+        -c unix_socket -S "$dir/run/speechd.sock" -L "$dir" -P "$dir/pid" > "$dir/out.txt" 2>&1 &)
+    for _ in $(seq 50); do [ -S "$dir/run/speechd.sock" ] && [ -s "$dir/pid" ] && break; sleep 0.1; done
+    speechd_pid=$(cat "$dir/pid" 2>/dev/null)
+    [ -S "$dir/run/speechd.sock" ] || fail "speech-dispatcher did not start: $(tail -3 "$dir/out.txt")"
+}
+# heard TEXT: the exact line was spoken; count_heard TEXT: how often
+heard() { grep -qxF -- "$1" "$spoken" 2>/dev/null; }
+count_heard() { grep -cxF -- "$1" "$spoken" 2>/dev/null || true; }
+# wait_heard TEXT [SECONDS]
+wait_heard() {
+    for _ in $(seq $((${2:-5} * 10))); do heard "$1" && return 0; sleep 0.1; done
+    return 1
+}
+# last_heard: the newest spoken line
+last_heard() { tail -1 "$spoken" 2>/dev/null; }
+
+# start_atspi_bus: the accessibility bus of this session (the script runs
+# on a session bus of its own, `dbus-run-session`); GTK's bridge finds it
+# through the session bus.
+start_atspi_bus() {
+    (/usr/libexec/at-spi-bus-launcher --launch-immediately > "$work/atspi.txt" 2>&1 & echo $! > "$work/atspi.pid")
+    atspi_pid=$(cat "$work/atspi.pid")
+    export NO_AT_BRIDGE=0
+    for _ in $(seq 50); do
+        gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
+            > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the accessibility bus did not start: $(tail -3 "$work/atspi.txt")"
+}

@@ -30,14 +30,14 @@ done
 sleep 0.5
 
 # open_rules: the File menu (Alt+F), Preferences to its right, then the
-# item's key ("&Popups" shares Alt+P); the dialog's pattern field has the focus.
+# item's key, A ("&Popups" shares Alt+P); the dialog's pattern field has the focus.
 open_rules() {
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key alt+f
     sleep 0.5
     xdotool key Right
     sleep 0.5
-    xdotool key r
+    xdotool key a
     for _ in $(seq 50); do
         xdotool search --onlyvisible --name "^$title\$" > /dev/null && break
         sleep 0.1

@@ -9,6 +9,9 @@
 #   - Alt+Up, Alt+Down and Alt+Home speak the previous, the next and the
 #     last line while the command line keeps the focus (what is typed next
 #     still reaches the server); Alt+End silences a flood's summary;
+#   - Alt+S speaks the status values the server sent (health, mana,
+#     movement, the enemy, the time of day), and their new values after
+#     the server changes them;
 #   - Alt+C puts the high-contrast preset on (the window's red background
 #     turns black) and back off; the setting is saved.
 #   e2e_speech.sh BUILD_DIR
@@ -18,47 +21,7 @@ mode=speech
 source "$(dirname "$0")/e2e_lib.sh"
 export DISPLAY
 
-# --- a private speech-dispatcher ------------------------------------------
-spoken=$work/spoken.txt
-speechd_dir=$work/speechd
-mkdir -p "$speechd_dir/conf/modules" "$speechd_dir/run"
-chmod 700 "$speechd_dir/run"
-cat > "$speechd_dir/conf/speechd.conf" <<CONF
-AddModule "file" "sd_generic" "file.conf"
-DefaultModule file
-DefaultLanguage "en"
-# ALSA's null device: the module needs an audio output, nothing is played.
-AudioOutputMethod "alsa"
-AudioALSADevice "null"
-CONF
-cat > "$speechd_dir/conf/modules/file.conf" <<CONF
-GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >> $spoken"
-GenericCmdDependency "printf"
-AddVoice "en" "MALE1" "default"
-GenericLanguage "en" "en" "utf-8"
-CONF
-export XDG_RUNTIME_DIR=$speechd_dir/run
-export SPEECHD_ADDRESS=unix_socket:$speechd_dir/run/speechd.sock
-# Started from a subshell, so the shared helpers' `wait` does not wait for it;
-# its pid file says whom to stop.
-(speech-dispatcher -s -t 0 -C "$speechd_dir/conf" -m /usr/lib/speech-dispatcher-modules \
-    -c unix_socket -S "$speechd_dir/run/speechd.sock" -L "$speechd_dir" -P "$speechd_dir/pid" \
-    > "$speechd_dir/out.txt" 2>&1 &)
-stop_speechd() { [ -s "$speechd_dir/pid" ] && kill "$(cat "$speechd_dir/pid")" 2>/dev/null; }
-trap stop_speechd EXIT
-for _ in $(seq 50); do [ -S "$speechd_dir/run/speechd.sock" ] && [ -s "$speechd_dir/pid" ] && break; sleep 0.1; done
-[ -S "$speechd_dir/run/speechd.sock" ] || fail "speech-dispatcher did not start: $(tail -3 "$speechd_dir/out.txt")"
-
-# heard TEXT: the exact line was spoken; count_heard TEXT: how often
-heard() { grep -qxF -- "$1" "$spoken" 2>/dev/null; }
-count_heard() { grep -cxF -- "$1" "$spoken" 2>/dev/null || true; }
-# wait_heard TEXT [SECONDS]
-wait_heard() {
-    for _ in $(seq $((${2:-5} * 10))); do heard "$1" && return 0; sleep 0.1; done
-    return 1
-}
-# last_heard: the newest spoken line
-last_heard() { tail -1 "$spoken" 2>/dev/null; }
+start_speechd
 # summaries: the flood summaries spoken so far
 summaries() { grep -cE '^[0-9]+ more lines?$' "$spoken" 2>/dev/null || true; }
 
@@ -69,6 +32,10 @@ text "\nPassword: \xff\xfe\x01"
 wait "*"
 text "\xff\xfd\x01\nWelcome.\n"
 kvp login "{wait1}"
+send hpbar hp=42 max_hp=50 mana=17 max_mana=30 move=80 max_move=80
+send skystate outdoors=1 sky_visible=1 cloudy=0 minute_of_day=480 printed_time_of_day_string="8:00 am"
+send enemyhp enemy_name="a straw dummy" hp_percent=72
+on "hurt" send hpbar hp=20 max_hp=50 mana=3 max_mana=30 move=79 max_move=80
 on "colours" text "\e[1m\e[31mThe dragon\e[0m \e[33mbreathes fire\e[0m at you.\n"
 on "flood" text "flood 1\nflood 2\nflood 3\nflood 4\nflood 5\nflood 6\nflood 7\nflood 8\nflood 9\nflood 10\nflood 11\nflood 12\nflood 13\nflood 14\nflood 15\nflood 16\nflood 17\nflood 18\nflood 19\nflood 20\nflood 21\nflood 22\nflood 23\nflood 24\nflood 25\nflood 26\nflood 27\nflood 28\nflood 29\nflood 30\nflood 31\nflood 32\nflood 33\nflood 34\nflood 35\nflood 36\nflood 37\nflood 38\nflood 39\nflood 40\n"
 on "gossip" send channelsend channel_name=gossip sent_message="~RHello ~Wfrom the ~Gsquare"
@@ -136,6 +103,17 @@ for _ in $(seq 30); do [ "$(count_heard "flood 40")" = 3 ] && break; sleep 0.1; 
 type_line " way"
 wait_for 'RECV text_block "half way\\n"' 5 || fail "the command line lost its text or focus: $(grep RECV "$server_out" | tail -2)"
 
+# --- the status values ------------------------------------------------------------
+status_at_login="Health: 42 of 50, Mana: 17 of 30, Movement: 80 of 80, Enemy: a straw dummy, 72%, Time: 8:00 am"
+xdotool key alt+s
+wait_heard "$status_at_login" || fail "Alt+S did not speak the status: $(last_heard)"
+type_line "hurt"
+wait_for 'RECV text_block "hurt\\n"' 5 || fail "hurt did not reach the server as typed (Alt+S typed a letter or took the focus)"
+sleep 1
+xdotool key alt+s
+wait_heard "Health: 20 of 50, Mana: 3 of 30, Movement: 79 of 80, Enemy: a straw dummy, 72%, Time: 8:00 am" ||
+    fail "Alt+S did not speak the changed status: $(last_heard)"
+
 # Alt+End silences: the summary still pending for the held-back flood is
 # dropped.
 # On a slow machine the flood may have been summarised before the key
@@ -180,7 +158,7 @@ grep -q "<high_contrast>1</high_contrast>" "$cfg" || fail "high_contrast not sav
 grep -q "<current_theme>100</current_theme>" "$cfg" || fail "the preset's theme not saved"
 grep -q "<high_contrast_restore>-1</high_contrast_restore>" "$cfg" && fail "the replaced look was not kept"
 cleanup
-stop_speechd
+services_stop
 rm -rf "$work"
 echo "PASS $mode"
 exit 0

@@ -51,6 +51,7 @@ class recording_menu_window : public menu_window_port {
     void show_outcome(exit_outcome o) override { calls.push_back(std::string("outcome:") + outcome_name(o)); }
     void save_logfile() override { calls.push_back("window:save_logfile"); }
     void open_search() override { calls.push_back("window:open_search"); }
+    void speak_status() override { calls.push_back("window:speak_status"); }
     void change_text_font_size(int step) override { calls.push_back("window:font_size:" + std::to_string(step)); }
     void choose_font(bool text) override {
         calls.push_back(text ? "window:choose_font:text" : "window:choose_font:panel");
@@ -80,6 +81,7 @@ const menu_case menu_cases[] = {
     {menu_file_disconnect, {"outcome:not_connected_message", "screen:You are not connected to the server."}},
     {menu_file_save_logfile, {"window:save_logfile"}},
     {menu_file_find, {"window:open_search"}},
+    {menu_speak_status, {"window:speak_status"}},
     {menu_file_session_log, {"set:session_log=1"}},
     {menu_file_save_and_quit, {"outcome:shutdown"}},
     {menu_verify_program_exit, {"outcome:shutdown"}},

@@ -86,6 +86,8 @@ TEST(ShortcutActions, MenuItemsTheShortcutsRun) {
         {"Control+M", action(a::toggle_automap), normal, menu_automap},
         {"Control+P", action(a::toggle_hpbar), normal, menu_hp_bar},
         {"Control+F", action(a::find), normal, menu_file_find},
+        {"Alt+C", action(a::high_contrast), normal, menu_high_contrast},
+        {"Alt+S", action(a::speech_status), normal, menu_speak_status},
         {"Control++", action(a::font_bigger), normal, menu_bigger_font},
         {"Control+-", action(a::font_smaller), normal, menu_smaller_font},
         {"Control+Shift+1", action(a::feature_toggle, 1), normal, menu_automap},

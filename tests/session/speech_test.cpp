@@ -5,6 +5,7 @@
 #include "session/high_contrast.h"
 #include "session/menu_dispatch.h"
 #include "session/shortcut_actions.h"
+#include "session/speech_batch.h"
 #include "session/speech_policy.h"
 #include "session_fakes.h"
 
@@ -331,16 +332,22 @@ TEST(SpeechKeys, AltArrowsHomeAndEndAreTheSpeechKeys) {
     }
 }
 
-TEST(SpeechKeys, AltCSwitchesTheHighContrastPreset) {
+// Alt+C and Alt+S run their menu items ("High Contrast", "Speak Status");
+// without Alt, or with Shift, the letter is typed.
+TEST(SpeechKeys, AltLettersRunTheirMenuItems) {
     const struct {
         int character;
         bool alt, control, shift;
         shortcut_effect_kind kind;
+        menu_id menu;
     } cases[] = {
-        {'C', true, false, false, shortcut_effect_kind::run_menu},
-        {'C', false, false, false, shortcut_effect_kind::nothing}, // typing a "c"
-        {'C', true, false, true, shortcut_effect_kind::nothing},
-        {'D', true, false, false, shortcut_effect_kind::nothing},
+        {'C', true, false, false, shortcut_effect_kind::run_menu, menu_high_contrast},
+        {'S', true, false, false, shortcut_effect_kind::run_menu, menu_speak_status},
+        {'C', false, false, false, shortcut_effect_kind::nothing, {}}, // typing a "c"
+        {'S', false, false, false, shortcut_effect_kind::nothing, {}},
+        {'C', true, false, true, shortcut_effect_kind::nothing, {}},
+        {'S', true, false, true, shortcut_effect_kind::nothing, {}},
+        {'D', true, false, false, shortcut_effect_kind::nothing, {}},
     };
     for (const auto &c : cases) {
         command_key_press p;
@@ -352,10 +359,65 @@ TEST(SpeechKeys, AltCSwitchesTheHighContrastPreset) {
         const shortcut_effect e = shortcut_effect_for(r, shortcut_state());
         EXPECT_EQ(e.kind, c.kind) << char(c.character) << c.alt << c.shift;
         if (c.kind == shortcut_effect_kind::run_menu) {
-            EXPECT_EQ(e.menu, menu_high_contrast);
+            EXPECT_EQ(e.menu, c.menu) << char(c.character);
             EXPECT_EQ(command_editor_steps(r, command_editor_state()), editor_window_shortcut | editor_consumed);
         }
     }
+}
+
+// What the player asks to hear is said at once, over the current speech,
+// only while speech is on; Alt+Home still repeats the last game line.
+TEST(SpeechPolicy, AnnounceSpeaksAtOnceAndLeavesRepeatAlone) {
+    speech_fixture off(false);
+    off.policy.announce("Health: 42 of 50");
+    EXPECT_TRUE(off.take().empty());
+
+    speech_fixture f;
+    f.arrive("the last line\n");
+    f.take();
+    f.policy.announce("");
+    EXPECT_TRUE(f.take().empty());
+    f.policy.announce("Health: 42 of 50");
+    EXPECT_EQ(f.take(), said({"cancel", "Health: 42 of 50"}));
+    f.policy.repeat_last();
+    EXPECT_EQ(f.take(), said({"cancel", "the last line"}));
+    // Not a flood line: the burst allowance is left for game text.
+    std::string burst;
+    for (int i = 0; i < speech_policy::burst_lines; i++)
+        burst += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 10; i++)
+        f.policy.announce("Health: 42 of 50");
+    f.take();
+    f.arrive(burst);
+    EXPECT_EQ(f.take().size(), size_t(speech_policy::burst_lines - 1)) << "the earlier line used one";
+}
+
+// A screen reader cuts off its message with the next one: what the policy
+// says in one tick reaches it as one message, in order; Alt+End drops what
+// is not sent yet.
+TEST(SpeechBatch, OneTicksSpeechIsOneMessage) {
+    recording_speech reader;
+    speech_batch batch(reader);
+    speech_fixture f;
+    f.policy.set_output(batch);
+    batch.flush();
+    EXPECT_TRUE(reader.said.empty()) << "nothing said, nothing sent";
+    f.arrive("You see a quiet room.\n\nExits: north\n");
+    EXPECT_TRUE(reader.said.empty()) << "sent only at the end of the tick";
+    batch.flush();
+    EXPECT_EQ(reader.said, said({"You see a quiet room.\nExits: north"}));
+    batch.flush();
+    EXPECT_EQ(reader.said.size(), 1u);
+
+    reader.said.clear();
+    f.arrive("one\n");
+    f.policy.silence();
+    batch.flush();
+    EXPECT_TRUE(reader.said.empty()) << "silence drops the pending message";
+    f.arrive("two\n");
+    f.policy.announce("Health: 42 of 50");
+    batch.flush();
+    EXPECT_EQ(reader.said, said({"Health: 42 of 50"})) << "a key's speech replaces the pending lines";
 }
 
 TEST(HighContrast, LooksPackIntoOneSetting) {

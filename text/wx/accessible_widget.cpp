@@ -28,7 +28,8 @@ struct object_sink : accessible_text_sink {
 
 struct binding {
     accessible_description description;
-    bool native = false; // the widget's own object, named
+    bool native = false;   // the widget's own object, named
+    bool password = false; // a native text that reads as a password field
     AtkObject *object = nullptr;
     object_sink sink;
     std::string name; // the last name handed out, kept for its pointer
@@ -342,6 +343,36 @@ AtkObject *original_accessible(GtkWidget *widget) {
     return nullptr;
 }
 
+// A password field's text reads as stars, also in the text of the events
+// that report the keys typed into it (which the bridge reads through
+// get_text); the text class of a native entry is patched once.
+using get_text_function = gchar *(*)(AtkText *, gint, gint);
+get_text_function original_get_text = nullptr;
+
+gchar *masked_get_text(AtkText *text, gint start, gint end) {
+    gchar *got = original_get_text(text, start, end);
+    GtkWidget *widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(text));
+    auto *b = widget ? static_cast<binding *>(g_object_get_data(G_OBJECT(widget), binding_key)) : nullptr;
+    if (!got || !b || !b->password)
+        return got;
+    const glong characters = g_utf8_strlen(got, -1);
+    g_free(got);
+    gchar *stars = static_cast<gchar *>(g_malloc(gsize(characters) + 1));
+    std::memset(stars, '*', size_t(characters));
+    stars[characters] = 0;
+    return stars;
+}
+
+void mask_password_text(AtkObject *object) {
+    if (!ATK_IS_TEXT(object))
+        return;
+    AtkTextIface *iface = ATK_TEXT_GET_IFACE(object);
+    if (iface->get_text == masked_get_text || original_get_text)
+        return;
+    original_get_text = iface->get_text;
+    iface->get_text = masked_get_text;
+}
+
 AtkObject *patched_get_accessible(GtkWidget *widget) {
     auto *b = static_cast<binding *>(g_object_get_data(G_OBJECT(widget), binding_key));
     if (!b)
@@ -351,6 +382,9 @@ AtkObject *patched_get_accessible(GtkWidget *widget) {
         if (object && !b->object && b->description.name) {
             b->object = object;
             atk_object_set_name(object, b->description.name().c_str());
+            mask_password_text(object);
+            if (b->password)
+                atk_object_set_role(object, ATK_ROLE_PASSWORD_TEXT);
         }
         return object;
     }
@@ -366,6 +400,21 @@ void patch_class(GtkWidget *widget) {
 }
 
 GtkWidget *widget_of(wxWindow *window) { return window ? static_cast<GtkWidget *>(window->GetHandle()) : nullptr; }
+
+// A multi-line entry is a text view inside a scrolled window; the view is
+// what takes the focus, so it is the one named.
+GtkWidget *focus_widget_of(wxWindow *window) {
+    GtkWidget *widget = widget_of(window);
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    return widget;
+}
+
+binding *native_binding_of(wxWindow *window) {
+    GtkWidget *widget = focus_widget_of(window);
+    auto *b = widget ? static_cast<binding *>(g_object_get_data(G_OBJECT(widget), binding_key)) : nullptr;
+    return b && b->native ? b : nullptr;
+}
 
 } // namespace
 
@@ -383,11 +432,7 @@ void make_accessible(wxWindow *window, accessible_description description) {
 }
 
 void name_accessible(wxWindow *window, const std::string &name) {
-    GtkWidget *widget = widget_of(window);
-    // A multi-line entry is a text view inside a scrolled window; the view
-    // is what takes the focus.
-    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
-        widget = gtk_bin_get_child(GTK_BIN(widget));
+    GtkWidget *widget = focus_widget_of(window);
     if (!widget || g_object_get_data(G_OBJECT(widget), binding_key))
         return;
     auto *b = new binding;
@@ -404,4 +449,29 @@ void accessible_name_changed(wxWindow *window) {
     if (!b || !b->object)
         return;
     g_object_notify(G_OBJECT(b->object), "accessible-name");
+}
+
+bool accessible_in_use(wxWindow *window) {
+    binding *b = native_binding_of(window);
+    return b && b->object;
+}
+
+void accessible_announce(wxWindow *window, const std::string &text) {
+    binding *b = native_binding_of(window);
+    if (!b || !b->object || text.empty())
+        return;
+    // The bus carries UTF-8 only; a server's stray bytes must not break it.
+    gchar *valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+    atk_object_set_description(b->object, valid);
+    atk_object_set_description(b->object, "");
+    g_free(valid);
+}
+
+void accessible_password_mode(wxWindow *window, bool on) {
+    binding *b = native_binding_of(window);
+    if (!b || b->password == on)
+        return;
+    b->password = on;
+    if (b->object)
+        atk_object_set_role(b->object, on ? ATK_ROLE_PASSWORD_TEXT : ATK_ROLE_TEXT);
 }

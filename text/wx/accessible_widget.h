@@ -39,3 +39,13 @@ void make_accessible(wxWindow *window, accessible_description description);
 void name_accessible(wxWindow *window, const std::string &name);
 // Tells readers that the name changed, when the object exists.
 void accessible_name_changed(wxWindow *window);
+// Whether assistive technology has asked for the object of a window given
+// to name_accessible.
+bool accessible_in_use(wxWindow *window);
+// A named entry becomes a password field for readers (which then do not
+// speak the keys typed into it) and back.
+void accessible_password_mode(wxWindow *window, bool on);
+// Has the screen reader say `text` while that window has the focus: its
+// object's description becomes the text and then empty again, and readers
+// speak a new description of the focused object at once.
+void accessible_announce(wxWindow *window, const std::string &text);

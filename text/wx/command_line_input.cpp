@@ -145,11 +145,14 @@ void vesk_command_line_input::enter_password_mode() {
     model.password_mode = true;
     SetForegroundColour(normal_background);
     Refresh();
+    // Screen readers would otherwise speak every key of the password.
+    accessible_password_mode(this, true);
 }
 
 void vesk_command_line_input::leave_password_mode() {
     model.password_mode = false;
     restore_colours();
+    accessible_password_mode(this, false);
 }
 
 void vesk_command_line_input::restore_colours() {
