@@ -179,7 +179,7 @@ void vesk_mw::build_menu_bar() {
     bar->Append(file_menu(), label("&File"));
     bar->Append(preferences_menu(), label("&Preferences"));
     bar->Append(themes_menu(), label("&Themes"));
-    bar->Append(popups_menu(), label("&Popups"));
+    bar->Append(popups_menu(), label("P&opups"));
     bar->Append(maps_menu(), label("&Maps"));
     bar->Append(info_menu(), label("Online &Info"));
     bar->Append(help_menu(), label("&Help"));

@@ -70,7 +70,7 @@ wait_for 'RECV text_block "after menus\\n"' 5 || fail "the command line did not 
 
 # The reader first, so that self-voicing never speaks through the
 # speech-dispatcher of this script. Preferences is one to the right of File
-# ("&Popups" shares its letter).
+# (the way the other scripts take).
 xdotool key --delay 400 alt+f Right r
 sleep 1
 xdotool key --delay 400 alt+f Right v

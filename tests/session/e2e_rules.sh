@@ -30,7 +30,7 @@ done
 sleep 0.5
 
 # open_rules: the File menu (Alt+F), Preferences to its right, then the
-# item's key, A ("&Popups" shares Alt+P); the dialog's pattern field has the focus.
+# item's key, A; the dialog's pattern field has the focus.
 open_rules() {
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key alt+f

@@ -60,7 +60,7 @@ fi
 # third item (separators are skipped).
 menu_keys alt+m a
 menu_keys alt+m Home Down Down Return
-# Preferences ("&Popups" shares its letter: from "&File" one to the right):
+# Preferences (from "&File" one to the right):
 # "D&uplicate Channel Sends in Main Window" off, then "Tabbed &Channel
 # Window" on, the ninth item ("Show &Color Flash Events" shares its letter).
 menu_keys alt+f Right u

@@ -120,7 +120,7 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, MenuBarItemsAndMarks) {
     wxMenuBar *bar = window->menus();
     ASSERT_EQ(bar->GetMenuCount(), 7u);
-    const char *const titles[] = {"&File", "&Preferences", "&Themes", "&Popups", "&Maps", "Online &Info", "&Help"};
+    const char *const titles[] = {"&File", "&Preferences", "&Themes", "P&opups", "&Maps", "Online &Info", "&Help"};
     for (size_t i = 0; i < 7; i++)
         EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
     EXPECT_EQ(bar->FindItem(menu_file_save_and_quit)->GetItemLabel(), "Save and &Quit");
