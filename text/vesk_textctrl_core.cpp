@@ -102,22 +102,27 @@ void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
     }
     const uint32_t rgb = fg.packed();
     const char *p = text, *end = text + length;
+    // The next tab and carriage return, found by memchr (game text seldom
+    // has either) and looked for again only once passed.
+    auto next = [end](const char *from, char c) {
+        const void *at = std::memchr(from, c, size_t(end - from));
+        return at ? static_cast<const char *>(at) : end;
+    };
+    const char *tab = next(p, '\t'), *cr = next(p, '\r');
     while (p < end) {
         // Plain stretch up to the next tab or carriage return.
-        const char *q = p;
-        while (q < end && *q != '\t' && *q != '\r')
-            q++;
+        if (tab < p)
+            tab = next(p, '\t');
+        if (cr < p)
+            cr = next(p, '\r');
+        const char *q = std::min(tab, cr);
         if (q > p) {
             lines.append(p, size_t(q - p), rgb);
-            const void *nl = std::memchr(p, '\n', size_t(q - p));
-            if (nl) {
-                const char *last_nl = q;
-                while (*--last_nl != '\n') {
-                }
-                column = int(q - last_nl - 1);
-            } else {
+            const void *nl = memrchr(p, '\n', size_t(q - p));
+            if (nl)
+                column = int(q - static_cast<const char *>(nl) - 1);
+            else
                 column += int(q - p);
-            }
         }
         if (q < end && *q == '\t') {
             const int spaces = 8 - column % 8;
