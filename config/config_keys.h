@@ -45,6 +45,7 @@ enum config_key {
     ck_speech_channels,       // speak channel messages
     ck_high_contrast,         // the high-contrast preset is on
     ck_high_contrast_restore, // the look the preset replaced (packed), -1 none
+    ck_scrollback_lines,      // source lines the main display keeps
     config_key_count
 };
 

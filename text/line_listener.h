@@ -23,8 +23,10 @@ class line_listener_set {
   public:
     void add(line_listener *listener);
     void remove(line_listener *listener);
-    // Tells every listener about the lines finished since the last call.
-    void announce(const vesk_line_store &store);
+    // Tells every listener about the lines finished since the last call,
+    // and has the store keep the lines after them until the next call (a
+    // scrollback limit never drops a line no listener has heard).
+    void announce(vesk_line_store &store);
     // Tells every listener the display was cleared; announce() the lines
     // before clearing so none is lost to a reader such as a session log.
     void cleared();

@@ -4,6 +4,7 @@
 #include "session/command_separator.h"
 #include "text/wx/accessible_widget.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <cstdlib>
@@ -80,6 +81,11 @@ void session_main_display::flush() {
 void session_main_display::announce_lines() {
     std::lock_guard<std::mutex> hold(view->model().store_mutex());
     listeners.announce(view->model().store());
+}
+
+void session_main_display::set_scrollback_limit(int lines) {
+    std::lock_guard<std::mutex> hold(view->model().store_mutex());
+    view->model().store().set_line_limit(size_t(std::max(lines, 0)));
 }
 
 void session_main_display::follow_bottom() {
