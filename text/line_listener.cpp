@@ -26,7 +26,7 @@ void line_listener_set::announce(vesk_line_store &store) {
             listeners[i]->lines_finished(store, next, end);
         next = end;
     }
-    store.hold_lines_from(next);
+    hold(store);
 }
 
 void line_listener_set::cleared() {

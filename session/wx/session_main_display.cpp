@@ -11,6 +11,7 @@
 
 session_main_display::session_main_display(wxWindow *parent) {
     view = new vesk_main_ansi_display(parent);
+    listeners.hold(view->model().store());
     accessible_lines.skip_line_prefix(command_separator_line);
     accessible_lines.on_open = [this] {
         std::lock_guard<std::mutex> hold(view->model().store_mutex());
