@@ -47,6 +47,7 @@ const config_key_spec config_key_table[config_key_count] = {
     {ck_high_contrast_restore, "high_contrast_restore", -1, 0, check_none, 0, 0, 0},
     {ck_reconnect, "reconnect_after_drop", 1, 0, check_flag, 0, 1, 0},
     {ck_speech_screen_reader, "speech_screen_reader", 0, 0, check_flag, 0, 1, 0},
+    {ck_scrollback_lines, "scrollback_lines", 500000, 0, check_clamp, 1000, 5000000, 500000},
 };
 
 const config_key_spec *find_config_key(const char *element) {

@@ -47,6 +47,7 @@ enum config_key {
     ck_high_contrast_restore, // the look the preset replaced (packed), -1 none
     ck_reconnect,             // connect again after a dropped connection
     ck_speech_screen_reader,  // self-voicing speaks through the screen reader
+    ck_scrollback_lines,      // source lines the main display keeps
     config_key_count
 };
 

@@ -188,6 +188,7 @@ void PConfig::apply_to_window() {
     hooks->apply_scrollbar(c.get(ck_mw_scrollbar_enable));
     hooks->apply_layout(c.get(ck_current_layout));
     hooks->show_channel_window(c.get(ck_channel_window_enable));
+    hooks->apply_scrollback_lines(c.get(ck_scrollback_lines));
     show_status_panels();
     hooks->request_relayout();
 }

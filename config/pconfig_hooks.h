@@ -44,6 +44,7 @@ class pconfig_hooks {
     virtual void apply_keypad_walking(int) {}
     virtual void apply_cmd_pushthrough(int) {}
     virtual void apply_url_hotlinking(int) {}
+    virtual void apply_scrollback_lines(int) {}
 
     // Audio output: 1 when it runs (or could be started).
     virtual int audio_running() { return 0; }

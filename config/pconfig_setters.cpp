@@ -55,6 +55,7 @@ void ansi_scheme(PConfig &c, int v) { c.window().select_ansi_scheme(v); }
 void keypad(PConfig &c, int v) { c.window().apply_keypad_walking(v); }
 void scrollbar(PConfig &c, int v) { c.window().apply_scrollbar(v); }
 void hotlinks(PConfig &c, int v) { c.window().apply_url_hotlinking(v); }
+void scrollback_lines(PConfig &c, int v) { c.window().apply_scrollback_lines(v); }
 
 void sky_bar(PConfig &c, int v) {
     if (c.window().character_logged_in())
@@ -104,6 +105,7 @@ const setter_rule setter_table[] = {
     {ck_sky_bar, 1, 1, 1, sky_bar},
     {ck_status_bar, 1, 1, 1, status_bar},
     {ck_url_hotlinking, 0, 1, 0, hotlinks},
+    {ck_scrollback_lines, 1, 0, 0, scrollback_lines},
     // automap_docked, automap_display, automap_size, channel_window_dupe and
     // the font sizes are stored without side effects.
 };

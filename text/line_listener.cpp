@@ -17,15 +17,16 @@ void line_listener_set::remove(line_listener *listener) {
     }
 }
 
-void line_listener_set::announce(const vesk_line_store &store) {
+void line_listener_set::announce(vesk_line_store &store) {
     const uint64_t end = store.end_line_number() - 1; // the last line still grows
     if (next < store.first_line_number())
         next = store.first_line_number();
-    if (end <= next)
-        return;
-    for (int i = 0; i < count; i++)
-        listeners[i]->lines_finished(store, next, end);
-    next = end;
+    if (end > next) {
+        for (int i = 0; i < count; i++)
+            listeners[i]->lines_finished(store, next, end);
+        next = end;
+    }
+    hold(store);
 }
 
 void line_listener_set::cleared() {

@@ -23,8 +23,13 @@ class line_listener_set {
   public:
     void add(line_listener *listener);
     void remove(line_listener *listener);
-    // Tells every listener about the lines finished since the last call.
-    void announce(const vesk_line_store &store);
+    // Tells every listener about the lines finished since the last call,
+    // and has the store keep the lines after them until the next call (a
+    // scrollback limit never drops a line no listener has heard).
+    void announce(vesk_line_store &store);
+    // Has the store keep every line from the first one not announced yet;
+    // the display calls it once when it is made, announce() after that.
+    void hold(vesk_line_store &store) { store.hold_lines_from(next); }
     // Tells every listener the display was cleared; announce() the lines
     // before clearing so none is lost to a reader such as a session log.
     void cleared();

@@ -61,7 +61,19 @@ void vesk_ansi_interpreter::print_text(const char *text, size_t length) {
             ctrl->add_text_unlocked(text, length);
         else
             ctrl->add_text(text, length);
+        drop_lines_the_store_dropped();
     }
+}
+
+// The received text a log save writes goes with the scrollback's oldest
+// lines, so the two stay the same size.
+void vesk_ansi_interpreter::drop_lines_the_store_dropped() {
+    const uint64_t dropped = ctrl->store().dropped_lines();
+    if (dropped == store_dropped)
+        return;
+    const size_t entries = list.drop_front_lines(dropped - store_dropped);
+    store_dropped = dropped;
+    mark = mark > entries ? mark - entries : 0;
 }
 
 void vesk_ansi_interpreter::render_flush() {

@@ -82,6 +82,7 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     void apply_m_value(int value);
     void process_color_state_change();
     void show_colours(const vesk_rgb &rgb, int flags);
+    void drop_lines_the_store_dropped();
 
     vesk_textctrl_core *ctrl;
     ansi_parser_state ansi_state, tilde_state;
@@ -97,5 +98,6 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     bool suspended = false;
     bool parsing = false; // the control's lock is held for the whole block
     bool has_mark = false;
-    size_t mark = 0; // entries before the suspension
+    size_t mark = 0;            // entries before the suspension
+    uint64_t store_dropped = 0; // the control's lines dropped at its limit, as followed here
 };

@@ -106,6 +106,52 @@ void vesk_line_store::append(const char *text, size_t length, uint32_t rgb) {
         begin_render_line(uint32_t(sources.size() - 1), 0);
         p = nl + 1;
     }
+    drop_oldest_if_due();
+}
+
+void vesk_line_store::set_line_limit(size_t lines) {
+    limit = lines;
+    chunk = std::max<size_t>(lines / 8, 1);
+    drop_oldest_if_due();
+}
+
+void vesk_line_store::drop_oldest_if_due() {
+    if (!limit || sources.size() < limit + chunk)
+        return;
+    // Never the growing line, nor a line a reader still waits for.
+    size_t count = sources.size() - limit;
+    if (hold < numbered_base + count)
+        count = hold > numbered_base ? size_t(hold - numbered_base) : 0;
+    if (count >= chunk)
+        drop_oldest(count);
+}
+
+void vesk_line_store::drop_oldest(size_t count) {
+    const uint64_t text_cut = sources[count].pos;
+    const uint32_t run_cut = sources[count].first_run;
+    // The first render line of the first kept source line.
+    size_t lo = 0, hi = render.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (render[mid].source < count)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const size_t render_cut = lo;
+    arena.erase_front(size_t(text_cut));
+    runs.erase_front(run_cut);
+    sources.erase_front(count);
+    render.erase_front(render_cut);
+    for (size_t i = 0; i < sources.size(); i++) {
+        sources[i].pos -= text_cut;
+        sources[i].first_run -= run_cut;
+    }
+    for (size_t i = 0; i < render.size(); i++)
+        render[i].source -= uint32_t(count);
+    numbered_base += count;
+    render_dropped += render_cut;
+    lines_dropped += count;
 }
 
 void vesk_line_store::rebuild() {

@@ -53,6 +53,20 @@ class vesk_line_store {
     // Appends text in one colour; "\n" ends the source line.
     void append(const char *text, size_t length, uint32_t rgb);
     void clear();
+
+    // The scrollback limit: past `lines` source lines (0: no limit) the
+    // oldest go in chunks of an eighth of the limit, so the memory of the
+    // arena and the records is reused and each move of the rest is rare.
+    // Lines from `hold_lines_from()` on stay whatever the limit (readers
+    // that have not seen them yet); the store then waits to drop.
+    void set_line_limit(size_t lines);
+    size_t line_limit() const { return limit; }
+    void hold_lines_from(uint64_t number) { hold = number; }
+    // Render lines dropped with old source lines since the store was made:
+    // a view that remembers screen line indexes subtracts the change.
+    uint64_t dropped_render_lines() const { return render_dropped; }
+    // Source lines dropped at the limit (not by clear()).
+    uint64_t dropped_lines() const { return lines_dropped; }
     // Lays every source line out again (width, font or wrap change).
     void rebuild();
 
@@ -105,6 +119,8 @@ class vesk_line_store {
     uint32_t scan_for_break(const source_line &src, wrap_scan &scan) const;
     void wrap_source_tail(uint32_t source_index);
     void begin_render_line(uint32_t source_index, uint32_t start);
+    void drop_oldest_if_due();
+    void drop_oldest(size_t count);
 
     vesk_mapped_array<char> arena;
     vesk_mapped_array<run> runs;
@@ -116,6 +132,9 @@ class vesk_line_store {
     int wrap_px = 0;
     wrap_scan tail;             // scan state of the newest render line
     uint64_t numbered_base = 0; // number of sources[0]
+    size_t limit = 0, chunk = 0;
+    uint64_t hold = UINT64_MAX;
+    uint64_t render_dropped = 0, lines_dropped = 0;
 };
 
 template <class F> void vesk_line_store::for_each_piece(int line, F f) const {

@@ -56,6 +56,16 @@ template <class T> class vesk_mapped_array {
         if (n < count)
             count = n;
     }
+    // Drops the first n records; the rest move to the front and the pages
+    // behind them stay present for what is appended next.
+    void erase_front(size_t n) {
+        if (n >= count) {
+            count = 0;
+            return;
+        }
+        std::memmove(static_cast<void *>(items), items + n, (count - n) * sizeof(T));
+        count -= n;
+    }
     // Empties the array but keeps its pages for what follows: refilling
     // then costs no page faults (on virtual machines that trap on page
     // table updates even re-dirtying freed pages is slow).

@@ -24,6 +24,10 @@ class vesk_render_list {
     void append_open(const char *text, size_t length, int flags, int code, int palette);
     void close() { open = false; }
     void clear();
+    // Drops the text up to and including the `lines`-th line end (fewer
+    // when the list holds fewer), as the display's scrollback drops its
+    // oldest lines. Returns the number of whole entries that went.
+    size_t drop_front_lines(uint64_t lines);
     size_t size() const { return entries.size(); }
     size_t text_bytes() const { return arena.size(); }
 

@@ -4,7 +4,9 @@
 #include "core/log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 const vesk_rgb vesk_textctrl_core::selection_background(64, 64, 64);
 const vesk_rgb vesk_textctrl_core::match_background(128, 96, 0);
@@ -101,6 +103,7 @@ void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
         skip_newlines = false;
     }
     const uint32_t rgb = fg.packed();
+    const uint64_t dropped_before = lines.dropped_render_lines();
     const char *p = text, *end = text + length;
     // The next tab and carriage return, found by memchr (game text seldom
     // has either) and looked for again only once passed.
@@ -131,8 +134,29 @@ void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
         }
         p = q + 1;
     }
+    if (lines.dropped_render_lines() != dropped_before)
+        render_lines_dropped(lines.dropped_render_lines() - dropped_before);
     if (!frozen)
         view = lines.last_line();
+}
+
+// The oldest screen lines went (the scrollback limit): the view and the
+// selection keep showing the same text, at indexes that many lower. A
+// selection that started in the dropped text now starts at the top.
+void vesk_textctrl_core::render_lines_dropped(uint64_t count) {
+    const int n = int(std::min<uint64_t>(count, uint64_t(INT32_MAX)));
+    view = std::max(view - n, 0);
+    if (sel_active && sel_end.line < n) {
+        sel_active = false;
+        capturing = false;
+    }
+    for (text_position *p : {&anchor, &sel_end_raw, &sel_start, &sel_end}) {
+        if (p->line < n)
+            *p = text_position{};
+        else
+            p->line -= n;
+    }
+    full_repaint = true;
 }
 
 void vesk_textctrl_core::set_colours(const vesk_rgb &foreground, const vesk_rgb &background) {

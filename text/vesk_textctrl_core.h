@@ -125,6 +125,7 @@ class vesk_textctrl_core {
     };
     text_area area() const;
     void after_new_lines();
+    void render_lines_dropped(uint64_t count);
     void set_selection_end(const text_position &p);
     void finish_selection_event();
     void autoscroll_tick();

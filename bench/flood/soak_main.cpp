@@ -1,5 +1,7 @@
 // Soak: the real client window under a steady load for a set time (60 s
-// unless given: build/bench/soak SECONDS; run it under xvfb-run). The test
+// unless given: build/bench/soak SECONDS [SCROLLBACK_LINES]; run it under
+// xvfb-run). The scrollback keeps 20000 lines unless given, so it fills in
+// about a minute and the rest of the run shows memory at the limit. The test
 // game server answers every "tick N" the program sends with twenty lines of
 // coloured text and every panel message (gauges, enemy, sky, icons,
 // experience, group, a channel message, a popup append, an area name), and
@@ -116,8 +118,9 @@ void soak_tick() {
 
 int main(int argc, char **argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
-    if (seconds < 10) {
-        fprintf(stderr, "usage: soak [SECONDS] (at least 10)\n");
+    const int scrollback = argc > 2 ? std::atoi(argv[2]) : 20000;
+    if (seconds < 10 || scrollback < 0) {
+        fprintf(stderr, "usage: soak [SECONDS [SCROLLBACK_LINES]] (at least 10 s)\n");
         return 2;
     }
     const std::string dir = temp_dir();
@@ -130,6 +133,7 @@ int main(int argc, char **argv) {
     watch.start = wall_seconds();
     watch.end = watch.start + seconds;
     watch.window = session_create_main_window(soak_tick, "");
+    watch.window->main_display()->set_scrollback_limit(scrollback);
     wxTheApp->OnRun();
     const vesk_line_store &store = watch.window->main_display()->ansi_window()->model().store();
     const double lines = (double)store.end_line_number();
@@ -147,6 +151,7 @@ int main(int argc, char **argv) {
     printf("soak_s: %.0f s\n", now - watch.start);
     printf("tick_commands: %d commands\n", watch.sent);
     printf("lines_received: %.0f lines\n", lines);
+    printf("scrollback_limit: %d lines\n", scrollback);
     printf("scrollback_full: %d\n", full ? 1 : 0);
     printf("rss_growth_mb_per_hour: %.1f MB/h\n", hours > 0 ? (watch.last_rss - from_rss) / hours : 0.0);
     printf("peak_rss_mb: %.1f MB\n", watch.peak_rss);

@@ -85,6 +85,7 @@ void measure(const game_stream &stream, const char *suffix) {
     p.feed(stream.bytes);
     const double cold = now_s() - t0;
     const long after = resident_bytes();
+    const double store_bytes = double(p.ctrl->store().memory_bytes());
 
     // Throughput with the store's memory in place: clear, then refill.
     double best = 1e9, best_wall = 1e9;
@@ -125,6 +126,7 @@ void measure(const game_stream &stream, const char *suffix) {
     std::printf("lines_per_s_first_fill%s: %.0f lines/s\n", suffix, double(stream.lines) / cold);
     std::printf("lines_per_s_wall%s: %.0f lines/s\n", suffix, double(stream.lines) / best_wall);
     std::printf("bytes_per_line%s: %.1f bytes\n", suffix, double(after - before) / double(stream.lines));
+    std::printf("store_bytes_per_line%s: %.1f bytes\n", suffix, store_bytes / double(stream.lines));
     std::printf("render_lines_at_984%s: %d lines\n", suffix, p.ctrl->last_line() + 1);
     std::printf("rebuild_ms_200k%s: %.2f ms\n", suffix, rebuild * 1e3);
     std::printf("paint_us%s: %.1f us\n", suffix, paint * 1e6);

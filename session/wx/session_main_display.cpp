@@ -4,12 +4,14 @@
 #include "session/command_separator.h"
 #include "text/wx/accessible_widget.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <cstdlib>
 
 session_main_display::session_main_display(wxWindow *parent) {
     view = new vesk_main_ansi_display(parent);
+    listeners.hold(view->model().store());
     accessible_lines.skip_line_prefix(command_separator_line);
     accessible_lines.on_open = [this] {
         std::lock_guard<std::mutex> hold(view->model().store_mutex());
@@ -92,6 +94,11 @@ void session_main_display::flush() {
 void session_main_display::announce_lines() {
     std::lock_guard<std::mutex> hold(view->model().store_mutex());
     listeners.announce(view->model().store());
+}
+
+void session_main_display::set_scrollback_limit(int lines) {
+    std::lock_guard<std::mutex> hold(view->model().store_mutex());
+    view->model().store().set_line_limit(size_t(std::max(lines, 0)));
 }
 
 void session_main_display::follow_bottom() {

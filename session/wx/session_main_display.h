@@ -60,6 +60,8 @@ class session_main_display : public main_display_port, public tagged_display {
     // Readers of finished lines (speech, accessible text, session logs).
     void add_line_listener(line_listener *listener) { listeners.add(listener); }
     void remove_line_listener(line_listener *listener) { listeners.remove(listener); }
+    // Source lines the scrollback keeps (0: all); older ones go in chunks.
+    void set_scrollback_limit(int lines);
 
     bool is_frozen() const { return !view->model().is_following(); }
     void freeze(bool on);

@@ -105,6 +105,7 @@ class vesk_mw : public wxFrame,
     void select_ansi_scheme(int scheme) override;
     void apply_scrollbar(int on) override;
     void apply_url_hotlinking(int on) override;
+    void apply_scrollback_lines(int lines) override;
     void set_automap_cell_size(int size) override;
     bool character_logged_in() override { return session->logged_in(); }
     // Audio output and the soundpack's switches (also the shutdown's stop).

@@ -75,6 +75,11 @@ void vesk_mw::apply_url_hotlinking(int on) {
     apply_display_settings();
 }
 
+void vesk_mw::apply_scrollback_lines(int lines) {
+    if (display)
+        display->set_scrollback_limit(lines);
+}
+
 // The display keeps its own copy of the text font's size; the command line
 // is a toolkit text field and takes the shared text font itself.
 void vesk_mw::text_font_applied() {

@@ -66,4 +66,29 @@ TEST(LineListener, NumbersSurviveAClearAndLinesBeforeItAreNotLost) {
     EXPECT_EQ(a.lines, std::vector<std::string>({"one", "two", "four"}));
 }
 
+// A burst of more lines than the scrollback keeps, between two
+// announcements, still reaches every listener whole and in order; lines
+// heard already go with the next text.
+TEST(LineListener, TheScrollbackLimitNeverDropsALineNotYetHeard) {
+    vesk_line_store store;
+    store.set_line_limit(16); // two lines a chunk
+    line_listener_set set;
+    set.hold(store); // as the display does when it is made
+    heard_lines a;
+    set.add(&a);
+    std::vector<std::string> sent;
+    for (int burst = 0; burst < 5; burst++) {
+        for (int i = 0; i < 50; i++) {
+            sent.push_back("line " + std::to_string(sent.size()));
+            const std::string text = sent.back() + "\n";
+            store.append(text.data(), text.size(), 7);
+        }
+        set.announce(store);
+        EXPECT_EQ(a.lines, sent);
+    }
+    store.append("x\n", 2, 7);
+    EXPECT_LT(store.source_count(), 18u);
+    EXPECT_EQ(store.end_line_number(), sent.size() + 2);
+}
+
 } // namespace

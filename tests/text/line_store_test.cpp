@@ -150,4 +150,95 @@ TEST(line_store, ManyMegabytesReadBackExactly) {
     EXPECT_EQ(0u, s.line_length(s.last_line()));
 }
 
+std::string numbered_text(const vesk_line_store &s, uint64_t number) {
+    vesk_line_store::line_view v;
+    if (!s.numbered_line(number, v))
+        return "<gone>";
+    return std::string(v.text, v.length);
+}
+
+void append_numbered(vesk_line_store &s, int from, int to) {
+    for (int i = from; i < to; i++) {
+        const std::string head = "line " + std::to_string(i), tail = " of the scrollback\n";
+        s.append(head.data(), head.size(), uint32_t(i));
+        s.append(tail.data(), tail.size(), 0xffffff);
+    }
+}
+
+// At the limit the oldest lines go in chunks: numbers stay, every kept
+// line reads back with its colours, screen lines match a full rebuild.
+TEST(line_store, TheLimitDropsTheOldestLinesInChunks) {
+    struct limit_case {
+        size_t limit;
+        int width; // 12: every line takes three screen lines
+        int lines;
+    };
+    const limit_case cases[] = {{100, 0, 1000}, {100, 12, 1000}, {8, 12, 57}, {1, 0, 10}, {1000, 0, 999}};
+    for (const auto &c : cases) {
+        vesk_line_store s = unit_store(c.width);
+        s.set_line_limit(c.limit);
+        append_numbered(s, 0, c.lines);
+        const size_t chunk = std::max<size_t>(c.limit / 8, 1);
+        const uint64_t first = s.first_line_number();
+        const size_t kept = s.source_count();
+        EXPECT_EQ(uint64_t(c.lines) + 1, s.end_line_number()) << c.limit;
+        EXPECT_GE(kept, std::min<size_t>(c.limit, size_t(c.lines) + 1)) << c.limit;
+        EXPECT_LT(kept, c.limit + chunk) << c.limit;
+        EXPECT_EQ(first % chunk, 0u) << c.limit; // whole chunks only
+        EXPECT_EQ("<gone>", first ? numbered_text(s, first - 1) : "<gone>");
+        for (uint64_t n = first; n + 1 < s.end_line_number(); n++) {
+            ASSERT_EQ("line " + std::to_string(n) + " of the scrollback", numbered_text(s, n)) << c.limit;
+            vesk_line_store::line_view v;
+            s.numbered_line(n, v);
+            ASSERT_EQ(2u, v.run_count);
+            EXPECT_EQ(uint32_t(n), v.runs[0].rgb);
+            EXPECT_EQ(0xffffffu, v.runs[1].rgb);
+        }
+        // The same text without a limit: the kept screen lines are its tail.
+        vesk_line_store whole = unit_store(c.width);
+        append_numbered(whole, 0, c.lines);
+        int gone = 0;
+        while (whole.render_source(gone) < first)
+            gone++;
+        EXPECT_EQ(uint64_t(gone), s.dropped_render_lines()) << c.limit;
+        const std::vector<std::string> all = screen(whole);
+        const std::vector<std::string> incremental = screen(s);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + gone, all.end()), incremental) << c.limit;
+        EXPECT_EQ(first, s.render_source(0));
+        for (uint64_t n = first; n < s.end_line_number(); n++)
+            ASSERT_EQ(whole.render_line_of(n, 2) - gone, s.render_line_of(n, 2)) << c.limit << " " << n;
+        s.rebuild();
+        EXPECT_EQ(incremental, screen(s)) << c.limit;
+    }
+}
+
+// Past the first drops the memory of the store stays what it was: the
+// arena and the records are reused, not grown.
+TEST(line_store, MemoryStaysFlatAtTheLimit) {
+    vesk_line_store s = unit_store(40);
+    s.set_line_limit(20000);
+    append_numbered(s, 0, 40000);
+    ASSERT_GT(s.first_line_number(), 0u);
+    const size_t settled = s.memory_bytes();
+    append_numbered(s, 40000, 400000);
+    EXPECT_EQ(settled, s.memory_bytes());
+    EXPECT_EQ("line 399999 of the scrollback", numbered_text(s, 399999));
+}
+
+// Lines a reader has not seen yet stay past the limit; the store drops
+// them once the reader has moved on.
+TEST(line_store, HeldLinesStayPastTheLimit) {
+    vesk_line_store s = unit_store(0);
+    s.set_line_limit(100);
+    s.hold_lines_from(30);
+    append_numbered(s, 0, 1000);
+    EXPECT_EQ(24u, s.first_line_number()); // the two whole chunks before 30
+    EXPECT_EQ("line 30 of the scrollback", numbered_text(s, 30));
+    s.hold_lines_from(950);
+    append_numbered(s, 1000, 1001);
+    EXPECT_EQ("<gone>", numbered_text(s, 30));
+    EXPECT_LT(s.source_count(), 112u);
+    EXPECT_EQ("line 1000 of the scrollback", numbered_text(s, 1000));
+}
+
 } // namespace

@@ -111,4 +111,45 @@ TEST_F(log_save, FailuresAreReportedAndLeaveNothingBehind) {
     EXPECT_NE(std::string::npos, message.find("Logfile was not saved!"));
 }
 
+// At the scrollback limit the saved log loses the same oldest lines as the
+// display, also when a line end falls inside a colour run, and keeps the
+// colours of the rest; a suspension's replay still starts at its mark.
+TEST(log_save_limit, TheLogKeepsTheLinesTheScrollbackKeeps) {
+    display_fixture f;
+    f.ctrl.store().set_line_limit(16); // two lines a chunk
+    std::string expected;
+    for (int i = 0; i < 100; i++) {
+        // One run over two lines every third line, else a run per line.
+        const std::string line = i % 3 ? "\x1b[3" + std::to_string(1 + i % 6) + "mline " + std::to_string(i) + "\n"
+                                       : "line " + std::to_string(i) + "\n";
+        f.display.xdisplay_ansi_text(line.data(), line.size());
+    }
+    f.display.flush_pending();
+    const uint64_t first = f.ctrl.store().first_line_number();
+    ASSERT_GT(first, 60u);
+    for (uint64_t i = first; i < 100; i++)
+        expected += "line " + std::to_string(i) + "\n";
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    ASSERT_EQ(1, write_text_log(f.display.render_list(), out));
+    std::fclose(out);
+    EXPECT_EQ(expected, std::string(text, size));
+    std::free(text);
+    out = open_memstream(&text, &size);
+    ASSERT_EQ(1, write_html_log(f.display.render_list(), out, 0));
+    std::fclose(out);
+    const std::string html(text, size);
+    std::free(text);
+    const std::string last = "<span class=\"yellow\">line 98\n"; // line 98 came in colour 33
+    EXPECT_NE(std::string::npos, html.find(last)) << html;
+    EXPECT_EQ(std::string::npos, html.find("line " + std::to_string(first - 1) + "\n"));
+
+    f.display.suspend_updates();
+    f.display.xdisplay_ansi_text("held\n", 5);
+    f.display.resume_updates();
+    EXPECT_EQ("held", std::string(f.ctrl.store().line_text(f.ctrl.last_line() - 1), 4));
+    EXPECT_EQ("line 99", std::string(f.ctrl.store().line_text(f.ctrl.last_line() - 2), 7));
+}
+
 } // namespace

@@ -171,6 +171,42 @@ TEST(scrollback_search, MatchesInsideOneLine) {
     }
 }
 
+// Matches name their line by number, so a hit found before the oldest
+// lines went still names the same text, and a hit whose line went starts
+// the search again from the newest end.
+TEST(scrollback_search, HitsStayTrueWhenTheOldestLinesGo) {
+    vesk_line_store store;
+    store.set_line_limit(100);
+    auto add = [&](int from, int to) {
+        for (int i = from; i < to; i++) {
+            const std::string text = "word" + std::to_string(i % 7) + " in line " + std::to_string(i) + "\n";
+            store.append(text.data(), text.size(), 1);
+        }
+    };
+    add(0, 90);
+    search_query q;
+    q.text = "word3";
+    search_hit early = search_store(store, q, search_direction::newer, nullptr);
+    ASSERT_EQ(3u, early.line);
+    q.text = "in line 87";
+    ASSERT_TRUE(search_store(store, q, search_direction::older, nullptr).found);
+    q.text = "word3";
+    add(90, 300);
+    ASSERT_GT(store.first_line_number(), 87u);
+    // The hit's line went: going older starts at the newest line again.
+    search_hit next = search_store(store, q, search_direction::older, &early);
+    ASSERT_TRUE(next.found);
+    EXPECT_EQ(297u, next.line);
+    EXPECT_EQ(0u, next.offset);
+    q.text = "in line 87";
+    EXPECT_FALSE(search_store(store, q, search_direction::older, nullptr).found);
+    q.text = "line " + std::to_string(store.first_line_number());
+    next = search_store(store, q, search_direction::newer, nullptr);
+    EXPECT_TRUE(next.found);
+    EXPECT_EQ(store.first_line_number(), next.line);
+    EXPECT_EQ(9u, next.offset);
+}
+
 TEST(scrollback_search, SearchBarKeys) {
     struct row {
         command_key key;

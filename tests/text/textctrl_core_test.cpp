@@ -136,6 +136,36 @@ TEST_F(textctrl, DraggingAboveTheWindowScrollsTowardsOlderText) {
     EXPECT_FALSE(host.timer_running(vesk_textctrl_host::autoscroll_timer));
 }
 
+// When the scrollback limit drops the oldest lines, a frozen view and the
+// selection stay on their text; once that text is gone the selection ends
+// and the view rests on the oldest line kept.
+TEST_F(textctrl, AFrozenViewAndTheSelectionKeepTheirTextWhenOldLinesGo) {
+    ctrl.store().set_line_limit(40); // drops 5 lines at a time
+    int sent = 0;
+    auto add = [&](int n) {
+        for (int i = 0; i < n; i++, sent++)
+            ctrl.add_text(("line " + std::to_string(sent) + "\n").c_str());
+    };
+    add(30);
+    ctrl.scroll_lines(-10);
+    ASSERT_TRUE(ctrl.is_frozen());
+    const std::string shown = line(ctrl.view_line());
+    ctrl.left_down(1, 102);       // two lines above the bottom row
+    ctrl.left_up(3 * 7 + 1, 130); // the bottom row, offset 3
+    const std::string selected = ctrl.selection_text();
+    ASSERT_EQ(line(ctrl.view_line() - 2) + "\r\n" + line(ctrl.view_line() - 1) + "\r\nline", selected);
+    add(20);
+    ASSERT_GT(ctrl.store().first_line_number(), 0u);
+    EXPECT_EQ(shown, line(ctrl.view_line()));
+    EXPECT_TRUE(ctrl.selection_active());
+    EXPECT_EQ(selected, ctrl.selection_text());
+    add(60);
+    EXPECT_FALSE(ctrl.selection_active());
+    EXPECT_EQ(0, ctrl.view_line());
+    EXPECT_TRUE(ctrl.is_frozen());
+    EXPECT_EQ("line " + std::to_string(ctrl.store().first_line_number()), line(0));
+}
+
 TEST_F(textctrl, ClickingAUrlOpensItAndSelectsIt) {
     ctrl.add_text("see (http://x.org/a).\n");
     ctrl.left_down(10 * 7 + 1, 115);
