@@ -181,7 +181,7 @@ void receive_channel_connected(receive_connect_context *context, rpc_channel_sta
         if (log_level >= 1)
             log_printf("rpc_channel_connected_callback reported connect fail, reason '%s'\n", failure_reason);
         if (context->reports)
-            context->reports->connect_failed("connection failed");
+            context->reports->connect_failed(failure_reason);
         return;
     }
     if (log_level >= 1)

@@ -67,8 +67,9 @@ struct receive_connect_context {
 };
 
 // What a client channel does when its connection attempt ends: on failure
-// the socket is failed with "connection failed"; on success the status is
-// reported and the handlers are registered on the stack's interface.
+// the socket is failed with the channel's reason (a refused login is told
+// apart from a network failure by it); on success the status is reported
+// and the handlers are registered on the stack's interface.
 void receive_channel_connected(receive_connect_context *context, rpc_channel_stack *stack,
                                const char *server_user_name, const char *failure_reason);
 

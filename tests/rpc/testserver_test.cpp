@@ -49,6 +49,8 @@ TEST(Scenario, ParseErrorsNameTheLine) {
         {"packet a b", "line 1: cannot read statement 'packet'"},
         {"connection 0 close", "line 1: connection takes a connection number from 1"},
         {"connection 2 dance", "line 1: cannot read statement 'dance'"},
+        {"connection x handshake reject", "line 1: connection takes a connection number from 1"},
+        {"connection 2 handshake maybe", "line 1: unknown handshake fault 'maybe'"},
     };
     for (const auto &c : cases) {
         scenario s;

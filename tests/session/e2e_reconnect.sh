@@ -12,6 +12,9 @@
 #                                       is no countdown and no second connection
 #   e2e_reconnect.sh BUILD_DIR refused  the second connection closes before
 #                                       the login: no third one
+#   e2e_reconnect.sh BUILD_DIR rejected the handshake of the second connection
+#                                       rejects the client's credentials: no
+#                                       third connection
 #   e2e_reconnect.sh BUILD_DIR off      File / Reconnect After a Drop unticked:
 #                                       saved in the character file, no countdown
 set -u
@@ -21,6 +24,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 countdown_line="Reconnecting in 2 seconds.  Press any key to cancel."
 {
+    [ "$mode" = rejected ] && echo 'connection 2 handshake reject'
     if [ "$mode" = refused ]; then
         echo 'connection 2 text "Your login is refused.\n"'
         echo 'connection 2 close'
@@ -95,6 +99,13 @@ refused)
     save_log "$work/log.html"
     saved_log_has "Your login is refused."
     [ "$(grep -cF "$countdown_line" "$work/log.html")" = 1 ] || fail "more than one countdown"
+    ;;
+rejected)
+    type_line "drop"
+    wait_for "\\[2\\] CONNECT" 15 || fail "the client did not try again"
+    no_connection 3 8
+    save_log "$work/log.html"
+    saved_log_has "The server refused the connection; not reconnecting."
     ;;
 off)
     # File / Reconnect After a Drop (ticked by default) unticks it.

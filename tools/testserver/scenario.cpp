@@ -293,7 +293,15 @@ int parse_scenario(const std::string &text, scenario &out, std::string &error) {
             continue;
         if (ok && t[0] == "handshake")
             ok = parse_handshake(t, out.handshake, why);
-        else if (ok && t[0] == "on") {
+        else if (ok && t[0] == "connection" && t.size() > 2 && t[2] == "handshake") {
+            int n = 0;
+            ok = to_int(t[1], n) && n >= 1;
+            if (!ok)
+                why = "connection takes a connection number from 1";
+            else
+                ok = parse_handshake(std::vector<std::string>(t.begin() + 2, t.end()), out.connection_handshakes[n],
+                                     why);
+        } else if (ok && t[0] == "on") {
             if (t.size() < 3) {
                 why = "on needs a pattern and a statement";
                 ok = false;

@@ -4,6 +4,7 @@
 // language is described in docs/testserver.md.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,6 +45,13 @@ struct scenario {
     std::vector<scenario_statement> steps;
     std::vector<scenario_rule> rules;
     scenario_handshake handshake;
+    // "connection N handshake ...": the faults of connection N instead.
+    std::map<int, scenario_handshake> connection_handshakes;
+
+    const scenario_handshake &handshake_for(int connection) const {
+        auto it = connection_handshakes.find(connection);
+        return it == connection_handshakes.end() ? handshake : it->second;
+    }
 };
 
 // 1 on success; otherwise 0 and "line N: what is wrong" in error.

@@ -86,8 +86,8 @@ testserver_connection::testserver_connection(int id, int fd, SSL_CTX *ctx, const
     : id(id), stream(fd, ctx, true), script(script), log_fn(std::move(log)),
       stack_(new rpc_channel_stack(
           std::unique_ptr<vesk_rpc_channel_authenticated>(new testserver_channel(
-              script.handshake.foreign_root && keys.foreign_server ? keys.foreign_server : keys.server, keys.root,
-              script.handshake)),
+              script.handshake_for(id).foreign_root && keys.foreign_server ? keys.foreign_server : keys.server,
+              keys.root, script.handshake_for(id))),
           this)),
       runner(script, *this) {
     stack_->set_connect_callback(connected, this);
@@ -158,7 +158,7 @@ void testserver_connection::on_ready(short revents) {
             return;
         if (closing)
             continue;
-        if (script.handshake.nack || script.handshake.silent)
+        if (script.handshake_for(id).nack || script.handshake_for(id).silent)
             raw_negotiation(buffer, (size_t)n);
         else if (stack_->receive_room() > 0)
             stack_->store_received(buffer, (size_t)n);
@@ -167,14 +167,14 @@ void testserver_connection::on_ready(short revents) {
 
 // A scenario that refuses the protocol answers the request line itself.
 void testserver_connection::raw_negotiation(const char *bytes, size_t length) {
-    if (script.handshake.silent)
+    if (script.handshake_for(id).silent)
         return;
     raw_line.append(bytes, length);
     size_t lf = raw_line.find('\n');
     if (lf == std::string::npos)
         return;
     log("RECV line \"" + printable(raw_line.substr(0, lf)) + "\", refusing");
-    std::string nack = "NACK " + script.handshake.nack_reason + "\n";
+    std::string nack = "NACK " + script.handshake_for(id).nack_reason + "\n";
     stream.queue(nack.data(), nack.size());
     close_delayed("scenario nack");
 }
@@ -249,7 +249,7 @@ void testserver_connection::close_delayed(const char *reason) {
     if (closing || dead)
         return;
     log(std::string("CLOSING ") + (reason ? reason : ""));
-    if (stream.connected() && !script.handshake.nack) {
+    if (stream.connected() && !script.handshake_for(id).nack) {
         stack_->process_input();
         move_outgoing();
     }

@@ -162,9 +162,12 @@ int main(int argc, char **argv) {
     }
     if (!vrk::verify_signed_by(server, root))
         std::fprintf(stderr, "palvent-testserver: warning: the server key is not signed by the root key\n");
-    if (script.handshake.foreign_root && !make_foreign_key(foreign))
+    bool foreign_root = script.handshake.foreign_root;
+    for (const auto &one : script.connection_handshakes)
+        foreign_root = foreign_root || one.second.foreign_root;
+    if (foreign_root && !make_foreign_key(foreign))
         return 1;
-    testserver_keys keys{&root, &server, script.handshake.foreign_root ? &foreign : nullptr};
+    testserver_keys keys{&root, &server, foreign_root ? &foreign : nullptr};
 
     std::string error;
     // The generated certificate is kept beside the program, so that a client

@@ -193,7 +193,7 @@ TEST(receive_connect_callback, failure_fails_the_socket_and_registers_nothing) {
     context.reports = &reports;
     rpc_memory_link link{client_channel(), server_channel()};
     receive_channel_connected(&context, &link.client, nullptr, "handshake rejected");
-    EXPECT_EQ(reports.failures, std::vector<std::string>{"connection failed"});
+    EXPECT_EQ(reports.failures, std::vector<std::string>{"handshake rejected"});
     EXPECT_EQ(reports.authenticated, 0);
 }
 
