@@ -32,8 +32,6 @@ enum class menu_action {
     find,             // the scrollback search bar
     high_contrast,    // the high-contrast preset on or off
     automation_rules, // the dialog that edits highlights, gags, triggers and aliases
-    find,             // the scrollback search bar
-    high_contrast,    // the high-contrast preset on or off
     speak_status,     // the status values, spoken
 };
 
