@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -25,6 +28,17 @@ static void report(const char *text, int flags = NOTIFY_PERR) {
     library_code_notify(text, flags, SOURCE_VESK_RSALIB);
 }
 
+// Failed OpenSSL calls leave entries on the thread's error queue, where a
+// later TLS call's error check would take them for its own: every function
+// here that calls OpenSSL leaves the queue as it found it.
+class error_queue_kept {
+  public:
+    error_queue_kept() { ERR_set_mark(); }
+    error_queue_kept(const error_queue_kept &) = delete;
+    error_queue_kept &operator=(const error_queue_kept &) = delete;
+    ~error_queue_kept() { ERR_pop_to_mark(); }
+};
+
 key::~key() { clear(); }
 
 void key::clear() {
@@ -38,16 +52,71 @@ void key::clear() {
     second_list.clear();
 }
 
+// OpenSSL's own public key check proves the modulus composite with a
+// Miller-Rabin test on random bases and refuses it when a base happens to
+// reveal a factor, so for some moduli the same key text loaded twice got two
+// verdicts. The public check here takes the same rules with fixed choices:
+// the size limit, an odd modulus, an odd exponent of 17 to 256 bits, no prime
+// factor below 752, a composite modulus, and (from 512 bits) no factor
+// revealed by the base 2, which is what refuses powers of a prime.
+static bool has_small_factor(const BIGNUM *n) {
+    for (BN_ULONG p = 3; p < 752; p += 2) {
+        bool prime = true;
+        for (BN_ULONG d = 3; d * d <= p && prime; d += 2)
+            prime = p % d != 0;
+        if (prime && BN_mod_word(n, p) == 0)
+            return true;
+    }
+    return false;
+}
+
+static bool modulus_usable(const BIGNUM *n, BN_CTX *bn) {
+    const int bits = BN_num_bits(n);
+    if (bits > OPENSSL_RSA_MAX_MODULUS_BITS || !BN_is_odd(n) || BN_is_one(n) || has_small_factor(n))
+        return false;
+    BIGNUM *n_minus_1 = BN_CTX_get(bn), *two = BN_CTX_get(bn), *x = BN_CTX_get(bn), *g = BN_CTX_get(bn);
+    if (!g || !BN_copy(n_minus_1, n) || !BN_sub_word(n_minus_1, 1) || !BN_set_word(two, 2) ||
+        !BN_mod_exp(x, two, n_minus_1, n, bn))
+        return false;
+    if (BN_is_one(x))
+        // A prime, or a pseudoprime to the base 2.
+        return BN_check_prime(n, bn, nullptr) == 0;
+    // 2^(n-1) is not 1: n is composite.
+    if (bits < 512)
+        return true;
+    return BN_sub_word(x, 1) && BN_gcd(g, x, n, bn) && BN_is_one(g);
+}
+
+static int check_public(EVP_PKEY *pk) {
+    BIGNUM *n = nullptr, *e = nullptr;
+    BN_CTX *bn = BN_CTX_new();
+    int ok = bn && EVP_PKEY_get_bn_param(pk, OSSL_PKEY_PARAM_RSA_N, &n) == 1 &&
+             EVP_PKEY_get_bn_param(pk, OSSL_PKEY_PARAM_RSA_E, &e) == 1;
+    if (ok) {
+        const int e_bits = BN_num_bits(e);
+        BN_CTX_start(bn);
+        ok = BN_is_odd(e) && e_bits > 16 && e_bits < 257 && modulus_usable(n, bn);
+        BN_CTX_end(bn);
+    }
+    BN_free(n);
+    BN_free(e);
+    BN_CTX_free(bn);
+    return ok;
+}
+
 static int check_key(EVP_PKEY *pk, int want_private) {
+    if (!want_private)
+        return check_public(pk);
     EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, pk, nullptr);
     if (!ctx)
         return 0;
-    int ok = want_private ? EVP_PKEY_check(ctx) : EVP_PKEY_public_check(ctx);
+    int ok = EVP_PKEY_check(ctx);
     EVP_PKEY_CTX_free(ctx);
     return ok == 1;
 }
 
 static int import_der(key &k, const unsigned char *der, size_t length, int want_private) {
+    error_queue_kept queue;
     const char *tag = want_private ? "vrk::importv" : "vrk::import";
     std::string msg;
     if (k.pkey) {
@@ -141,6 +210,7 @@ int import_public_key_text(key &k, const char *text) { return parse_key_text(k, 
 int import_private_key_text(key &k, const char *text) { return parse_key_text(k, text, 1); }
 
 static int der_of(const key &k, int want_private, std::vector<unsigned char> &out) {
+    error_queue_kept queue;
     if (!k.pkey)
         return 0;
     unsigned char *buf = nullptr;
@@ -204,6 +274,7 @@ static EVP_PKEY_CTX *signature_ctx(EVP_PKEY *pk, int sign) {
 }
 
 int sign_text(const key &k, const char *text, std::string &out) {
+    error_queue_kept queue;
     if (!k.pkey || !k.has_private) {
         report("vrk::ss, pk was null?", NOTIFY_SANITY);
         return 0;
@@ -229,6 +300,7 @@ int sign_text(const key &k, const char *text, std::string &out) {
 }
 
 int verify_text_signature(const key &k, const char *text, const char *signature) {
+    error_queue_kept queue;
     if (!k.pkey) {
         report("vrk::vss, pk was null?", NOTIFY_SANITY);
         return 0;
@@ -288,6 +360,7 @@ int same_public_key(const key &a, const key &b) {
 }
 
 int generate(key &k, int bits, const char *name, const char *key_id) {
+    error_queue_kept queue;
     k.clear();
     EVP_PKEY *pk = EVP_RSA_gen((unsigned int)bits);
     if (!pk)

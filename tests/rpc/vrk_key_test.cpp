@@ -1,5 +1,10 @@
 // Key texts, signatures and the root check, against the openssl tool.
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
+#include <openssl/x509.h>
 
 #include <cstring>
 #include <string>
@@ -161,6 +166,107 @@ TEST(Vrk, PrivateTextRoundTrips) {
     ASSERT_EQ(1, vrk::import_private_key_text(k, text.c_str()));
     ASSERT_EQ(1, vrk::export_private_key_text(k, again));
     EXPECT_EQ(text, again);
+}
+
+// The public key text of the modulus factor * (a new prime of prime_bits
+// bits) with the exponent 65537.
+std::string public_text_of_modulus(unsigned long factor, int prime_bits) {
+    BIGNUM *n = BN_new(), *e = BN_new();
+    std::string text;
+    if (BN_generate_prime_ex(n, prime_bits, 0, nullptr, nullptr, nullptr) && BN_mul_word(n, factor) &&
+        BN_set_word(e, 65537)) {
+        OSSL_PARAM_BLD *build = OSSL_PARAM_BLD_new();
+        OSSL_PARAM_BLD_push_BN(build, "n", n);
+        OSSL_PARAM_BLD_push_BN(build, "e", e);
+        OSSL_PARAM *params = OSSL_PARAM_BLD_to_param(build);
+        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+        EVP_PKEY *pk = nullptr;
+        unsigned char *der = nullptr;
+        int length = 0;
+        if (params && ctx && EVP_PKEY_fromdata_init(ctx) == 1 &&
+            EVP_PKEY_fromdata(ctx, &pk, EVP_PKEY_PUBLIC_KEY, params) == 1 && (length = i2d_PublicKey(pk, &der)) > 0)
+            text = "0:made:m1:" + vesk_base64_encode(der, size_t(length)) + ":";
+        OPENSSL_free(der);
+        EVP_PKEY_free(pk);
+        EVP_PKEY_CTX_free(ctx);
+        OSSL_PARAM_free(params);
+        OSSL_PARAM_BLD_free(build);
+    }
+    BN_free(n);
+    BN_free(e);
+    return text;
+}
+
+// The same key text gets the same verdict every time it is loaded. Moduli
+// with a factor just above the small primes were refused now and then when
+// the check drew a base sharing that factor; a prime modulus is always
+// refused, a two-prime one always taken.
+TEST(Vrk, KeyCheckVerdictNeverChanges) {
+    struct modulus_case {
+        unsigned long factor;
+        int prime_bits;
+        int taken;
+        int loads;
+    };
+    // A prime's check runs every Miller-Rabin round, so it is loaded less.
+    const modulus_case cases[] = {{757, 1014, 1, 600}, {1009, 1014, 1, 600}, {1, 1024, 0, 20}};
+    for (const modulus_case &c : cases) {
+        const std::string text = public_text_of_modulus(c.factor, c.prime_bits);
+        ASSERT_FALSE(text.empty());
+        int taken = 0;
+        const int loads = c.loads;
+        for (int i = 0; i < loads; i++) {
+            vrk::key k, back;
+            std::string again;
+            if (!vrk::import_public_key_text(k, text.c_str()))
+                continue;
+            taken++;
+            ASSERT_EQ(1, vrk::export_public_key_text(k, again));
+            ASSERT_EQ(1, vrk::import_public_key_text(back, again.c_str())) << c.factor << " load " << i;
+            ASSERT_EQ(1, vrk::same_public_key(k, back));
+        }
+        EXPECT_EQ(c.taken ? loads : 0, taken) << "factor " << c.factor;
+    }
+    std::string two_primes;
+    ASSERT_EQ(1, vrk::export_public_key_text(test_server_key(), two_primes));
+    for (int i = 0; i < 200; i++) {
+        vrk::key k;
+        ASSERT_EQ(1, vrk::import_public_key_text(k, two_primes.c_str()));
+    }
+}
+
+// Refused keys leave nothing on OpenSSL's error queue, where a later TLS
+// call would read it as its own failure; an entry that was there stays.
+TEST(Vrk, ErrorQueueLeftAsFound) {
+    std::string pub, priv;
+    ASSERT_EQ(1, vrk::export_public_key_text(test_server_key(), pub));
+    ASSERT_EQ(1, vrk::export_private_key_text(test_client_key(), priv));
+    const std::string prime = public_text_of_modulus(1, 1024);
+    const std::vector<std::string> texts = {
+        "0:n:i:AAAA:", // DER that is no key
+        prime,         // fails the check
+        priv,          // a private key as a public one, and taken as a private one
+        pub,           // taken as a public key, refused as a private one
+    };
+    for (const std::string &text : texts) {
+        ERR_clear_error();
+        vrk::key k;
+        vrk::import_public_key_text(k, text.c_str());
+        EXPECT_EQ(0UL, ERR_peek_error()) << text;
+        vrk::key v;
+        vrk::import_private_key_text(v, text.c_str());
+        EXPECT_EQ(0UL, ERR_peek_error()) << text;
+        EXPECT_EQ(0, vrk::verify_text_signature(k.pkey ? k : test_server_key(), "text", "AAAA"));
+        EXPECT_EQ(0UL, ERR_peek_error()) << text;
+    }
+    // An entry raised before a failing call is still there after it.
+    ERR_clear_error();
+    ERR_raise(ERR_LIB_USER, 7);
+    const unsigned long before = ERR_peek_last_error();
+    vrk::key k;
+    EXPECT_EQ(0, vrk::import_public_key_text(k, "0:n:i:AAAA:"));
+    EXPECT_EQ(before, ERR_get_error());
+    EXPECT_EQ(0UL, ERR_get_error());
 }
 
 TEST(Vrk, NonceSymbols) {
