@@ -186,7 +186,9 @@ TEST_F(KillDuringSave, EveryFileIsAlwaysOneWholeVersion) {
         ASSERT_TRUE(file.save(0));
         ASSERT_EQ(file.version_on_disk(), 0);
         int newest = 0, kills_after_a_save = 0;
-        for (int round = 0; round < 30; round++) {
+        // A starved machine may kill every child before its first save ends:
+        // more rounds then, until one kill falls after a save.
+        for (int round = 0; round < 30 || (kills_after_a_save == 0 && round < 300); round++) {
             pid_t child = start_saving(file);
             ASSERT_GT(child, 0);
             ::usleep(std::uniform_int_distribution<int>(0, 30000)(random));
