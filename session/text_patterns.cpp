@@ -141,8 +141,10 @@ void text_pattern_set::clear() {
     plain_length.clear();
     gate_seen.clear();
     scan_number = 0;
-    classes = 1;
+    classes = 2;
+    ungated_regex = false;
     std::memset(byte_class, 0, sizeof byte_class);
+    std::memset(leaves_root, 0, sizeof leaves_root);
 }
 
 std::string text_pattern_set::check(const std::string &pattern, bool regex, bool match_case) {
@@ -199,8 +201,11 @@ void text_pattern_set::finish() {
     }
     gate_seen.assign(patterns.size(), 0);
     scan_number = 0;
+    ungated_regex = false;
+    for (int id : regex_ids)
+        ungated_regex = ungated_regex || patterns[size_t(id)].gate < 0;
     std::memset(byte_class, 0, sizeof byte_class);
-    classes = 1;
+    classes = 2;
     for (const entry &e : patterns) {
         if (e.regex)
             continue;
@@ -215,6 +220,9 @@ void text_pattern_set::finish() {
     }
     for (int c = 'A'; c <= 'Z'; c++)
         byte_class[c] = byte_class[c + 32];
+    // No plain line holds these bytes, so no pattern that does can match.
+    for (int c : {0x1b, int('\r'), int('\n'), 0})
+        byte_class[c] = code_class;
     std::vector<std::vector<int32_t>> own_outputs(1);
     delta.assign(size_t(classes), -1);
     plain_length.assign(patterns.size(), 0);
@@ -290,19 +298,69 @@ void text_pattern_set::finish() {
         uint32_t t = uint32_t(delta[at]);
         jump[at] = (t * uint32_t(classes)) << 1 | (out_count[t] ? 1u : 0u);
     }
+    // A code byte leaves the state as it is, marked for the scan to look at.
+    for (size_t row = 0; row < delta.size(); row += size_t(classes))
+        jump[row + code_class] = uint32_t(row) << 1 | 1u;
+    for (int b = 0; b < 256; b++)
+        leaves_root[b] = jump[byte_class[b]] != 0;
 }
 
-void text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+template <bool raw>
+bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits) {
     if (jump.empty())
-        return;
+        return true;
     const uint32_t *table = jump.data();
     const uint32_t width = uint32_t(classes);
     const uint32_t *counts = out_count.data();
+    const uint8_t *leaves = leaves_root;
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
+    const size_t hits_before = hits.size();
+    bool found = false;   // a hit or a regular expression's literal
+    bool differs = false; // raw: the line is not its own plain text
     uint32_t v = 0;
     for (size_t i = 0; i < length; i++) {
-        v = table[(v >> 1) + byte_class[static_cast<unsigned char>(text[i])]];
+        // At the root most bytes start no pattern: they are passed over
+        // with one read each.
+        if (v == 0) {
+            while (i < length && !leaves[bytes[i]])
+                i++;
+            if (i == length)
+                break;
+        }
+        v = table[(v >> 1) + byte_class[bytes[i]]];
         if (!(v & 1))
             continue;
+        if (byte_class[bytes[i]] == code_class) {
+            if (!raw) {
+                v = 0;
+                continue;
+            }
+            // Colour codes, line ends and null bytes, as the plain text
+            // leaves them: the state stays; a null byte reads as '.'.
+            differs = true;
+            if (found)
+                break;
+            unsigned char b = bytes[i];
+            if (b == 0) {
+                v = table[(v >> 1) + byte_class[static_cast<unsigned char>('.')]];
+                if (!(v & 1))
+                    continue;
+            } else {
+                v &= ~1u;
+                if (b == 0x1b) {
+                    i++;
+                    if (i < length && bytes[i] == '[') {
+                        i++;
+                        while (i < length && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e))
+                            i++;
+                    }
+                }
+                continue;
+            }
+        }
+        found = true;
+        if (raw && differs)
+            break;
         size_t s = (v >> 1) / width;
         for (uint32_t k = 0; k < counts[s]; k++) {
             int id = out_ids[out_first[size_t(s)] + k];
@@ -318,6 +376,11 @@ void text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
             hits.push_back(pattern_hit{id, start, end});
         }
     }
+    if (raw && differs && (found || ungated_regex)) {
+        hits.resize(hits_before);
+        return false;
+    }
+    return true;
 }
 
 void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits) {
@@ -345,12 +408,13 @@ void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t len
     }
 }
 
-void text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+bool text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw) {
     if (++scan_number == 0) {
         std::fill(gate_seen.begin(), gate_seen.end(), 0);
         scan_number = 1;
     }
-    scan_plain(text, length, hits);
+    if (raw ? !scan_plain<true>(text, length, hits) : !scan_plain<false>(text, length, hits))
+        return false;
     // A regular expression whose literal the automaton did not find is not
     // even called.
     for (int id : regex_ids) {
@@ -359,6 +423,7 @@ void text_pattern_set::scan(const char *text, size_t length, std::vector<pattern
             continue;
         scan_regex(patterns[size_t(id)], id, text, length, hits);
     }
+    return true;
 }
 
 bool text_pattern_set::groups(int id, const char *text, size_t length, std::vector<std::string> &out) {
@@ -368,7 +433,7 @@ bool text_pattern_set::groups(int id, const char *text, size_t length, std::vect
     entry &e = patterns[size_t(id)];
     if (!e.regex) {
         std::vector<pattern_hit> hits;
-        scan_plain(text, length, hits);
+        scan_plain<false>(text, length, hits);
         for (const pattern_hit &h : hits) {
             if (h.id == id) {
                 out.emplace_back(text + h.start, h.end - h.start);
