@@ -50,8 +50,8 @@ void game_line_filter::plain_text(const char *raw, size_t length, std::string &p
         plain.resize(count);
         return;
     }
-    raw_at->clear();
-    raw_at->reserve(length + 1);
+    raw_at->resize(length + 1);
+    uint32_t *at = raw_at->data();
     uint32_t after_last = 0;
     while (i < length) {
         unsigned char c = static_cast<unsigned char>(raw[i]);
@@ -69,15 +69,14 @@ void game_line_filter::plain_text(const char *raw, size_t length, std::string &p
             i++;
             continue;
         }
+        at[count] = uint32_t(i);
         to[count++] = c ? char(c) : '.';
-        if (raw_at)
-            raw_at->push_back(uint32_t(i));
         after_last = uint32_t(i + 1);
         i++;
     }
     plain.resize(count);
-    if (raw_at)
-        raw_at->push_back(after_last);
+    at[count] = after_last;
+    raw_at->resize(count + 1);
 }
 
 void game_line_filter::reset() {

@@ -144,7 +144,6 @@ void text_pattern_set::clear() {
     classes = 2;
     ungated_regex = false;
     std::memset(byte_class, 0, sizeof byte_class);
-    std::memset(leaves_root, 0, sizeof leaves_root);
 }
 
 std::string text_pattern_set::check(const std::string &pattern, bool regex, bool match_case) {
@@ -301,8 +300,6 @@ void text_pattern_set::finish() {
     // A code byte leaves the state as it is, marked for the scan to look at.
     for (size_t row = 0; row < delta.size(); row += size_t(classes))
         jump[row + code_class] = uint32_t(row) << 1 | 1u;
-    for (int b = 0; b < 256; b++)
-        leaves_root[b] = jump[byte_class[b]] != 0;
 }
 
 template <bool raw>
@@ -312,21 +309,12 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
     const uint32_t *table = jump.data();
     const uint32_t width = uint32_t(classes);
     const uint32_t *counts = out_count.data();
-    const uint8_t *leaves = leaves_root;
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
     const size_t hits_before = hits.size();
     bool found = false;   // a hit or a regular expression's literal
     bool differs = false; // raw: the line is not its own plain text
     uint32_t v = 0;
     for (size_t i = 0; i < length; i++) {
-        // At the root most bytes start no pattern: they are passed over
-        // with one read each.
-        if (v == 0) {
-            while (i < length && !leaves[bytes[i]])
-                i++;
-            if (i == length)
-                break;
-        }
         v = table[(v >> 1) + byte_class[bytes[i]]];
         if (!(v & 1))
             continue;
@@ -368,7 +356,10 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
             uint32_t start = end - plain_length[size_t(id)];
             const entry &e = patterns[size_t(id)];
             if (e.gate_for >= 0) {
-                gate_seen[size_t(e.gate_for)] = scan_number;
+                if (gate_seen[size_t(e.gate_for)] != scan_number) {
+                    gate_seen[size_t(e.gate_for)] = scan_number;
+                    regex_due.push_back(e.gate_for);
+                }
                 continue;
             }
             if (e.match_case && std::memcmp(text + start, e.text.data(), e.text.size()) != 0)
@@ -413,16 +404,22 @@ bool text_pattern_set::scan(const char *text, size_t length, std::vector<pattern
         std::fill(gate_seen.begin(), gate_seen.end(), 0);
         scan_number = 1;
     }
+    regex_due.clear();
     if (raw ? !scan_plain<true>(text, length, hits) : !scan_plain<false>(text, length, hits))
         return false;
     // A regular expression whose literal the automaton did not find is not
-    // even called.
-    for (int id : regex_ids) {
-        const entry &e = patterns[size_t(id)];
-        if (e.off || (e.gate >= 0 && gate_seen[size_t(id)] != scan_number))
-            continue;
-        scan_regex(patterns[size_t(id)], id, text, length, hits);
+    // even called; they are tried in the order they were added.
+    if (ungated_regex) {
+        regex_due.clear();
+        for (int id : regex_ids)
+            if (patterns[size_t(id)].gate < 0 || gate_seen[size_t(id)] == scan_number)
+                regex_due.push_back(id);
+    } else if (regex_due.size() > 1) {
+        std::sort(regex_due.begin(), regex_due.end());
     }
+    for (int id : regex_due)
+        if (!patterns[size_t(id)].off)
+            scan_regex(patterns[size_t(id)], id, text, length, hits);
     return true;
 }
 

@@ -90,5 +90,6 @@ class text_pattern_set {
     std::vector<int32_t> out_ids;
     std::vector<uint32_t> plain_length;
     std::vector<uint32_t> gate_seen; // per pattern: the scan that found its gate
+    std::vector<int> regex_due;      // the regular expressions this scan tries
     uint32_t scan_number = 0;
 };
