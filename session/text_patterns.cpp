@@ -314,57 +314,78 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
     bool found = false;   // a hit or a regular expression's literal
     bool differs = false; // raw: the line is not its own plain text
     uint32_t v = 0;
-    for (size_t i = 0; i < length; i++) {
-        v = table[(v >> 1) + byte_class[bytes[i]]];
-        if (!(v & 1))
-            continue;
-        if (byte_class[bytes[i]] == code_class) {
-            if (!raw) {
-                v = 0;
-                continue;
-            }
-            // Colour codes, line ends and null bytes, as the plain text
-            // leaves them: the state stays; a null byte reads as '.'.
-            differs = true;
-            if (found)
-                break;
-            unsigned char b = bytes[i];
-            if (b == 0) {
-                v = table[(v >> 1) + byte_class[static_cast<unsigned char>('.')]];
-                if (!(v & 1))
-                    continue;
-            } else {
-                v &= ~1u;
-                if (b == 0x1b) {
-                    i++;
-                    if (i < length && bytes[i] == '[') {
-                        i++;
-                        while (i < length && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e))
-                            i++;
-                    }
-                }
+    bool stop = false;
+    size_t i = 0;
+    while (i < length && !stop) {
+        // Four bytes at a time while none of them ends a pattern or is a
+        // code byte; otherwise those four again, one at a time.
+        if (i + 4 <= length) {
+            uint32_t v1 = table[(v >> 1) + byte_class[bytes[i]]];
+            uint32_t v2 = table[(v1 >> 1) + byte_class[bytes[i + 1]]];
+            uint32_t v3 = table[(v2 >> 1) + byte_class[bytes[i + 2]]];
+            uint32_t v4 = table[(v3 >> 1) + byte_class[bytes[i + 3]]];
+            if (!((v1 | v2 | v3 | v4) & 1)) {
+                v = v4;
+                i += 4;
                 continue;
             }
         }
-        found = true;
-        if (raw && differs)
-            break;
-        size_t s = (v >> 1) / width;
-        for (uint32_t k = 0; k < counts[s]; k++) {
-            int id = out_ids[out_first[size_t(s)] + k];
-            uint32_t end = uint32_t(i + 1);
-            uint32_t start = end - plain_length[size_t(id)];
-            const entry &e = patterns[size_t(id)];
-            if (e.gate_for >= 0) {
-                if (gate_seen[size_t(e.gate_for)] != scan_number) {
-                    gate_seen[size_t(e.gate_for)] = scan_number;
-                    regex_due.push_back(e.gate_for);
+        for (const size_t block_end = std::min(length, i + 4); i < block_end; i++) {
+            v = table[(v >> 1) + byte_class[bytes[i]]];
+            if (!(v & 1))
+                continue;
+            if (byte_class[bytes[i]] == code_class) {
+                if (!raw) {
+                    v = 0;
+                    continue;
                 }
-                continue;
+                // Colour codes, line ends and null bytes, as the plain text
+                // leaves them: the state stays; a null byte reads as '.'.
+                differs = true;
+                if (found) {
+                    stop = true;
+                    break;
+                }
+                unsigned char b = bytes[i];
+                if (b == 0) {
+                    v = table[(v >> 1) + byte_class[static_cast<unsigned char>('.')]];
+                    if (!(v & 1))
+                        continue;
+                } else {
+                    v &= ~1u;
+                    if (b == 0x1b) {
+                        i++;
+                        if (i < length && bytes[i] == '[') {
+                            i++;
+                            while (i < length && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e))
+                                i++;
+                        }
+                    }
+                    continue;
+                }
             }
-            if (e.match_case && std::memcmp(text + start, e.text.data(), e.text.size()) != 0)
-                continue;
-            hits.push_back(pattern_hit{id, start, end});
+            found = true;
+            if (raw && differs) {
+                stop = true;
+                break;
+            }
+            size_t s = (v >> 1) / width;
+            for (uint32_t k = 0; k < counts[s]; k++) {
+                int id = out_ids[out_first[size_t(s)] + k];
+                uint32_t end = uint32_t(i + 1);
+                uint32_t start = end - plain_length[size_t(id)];
+                const entry &e = patterns[size_t(id)];
+                if (e.gate_for >= 0) {
+                    if (gate_seen[size_t(e.gate_for)] != scan_number) {
+                        gate_seen[size_t(e.gate_for)] = scan_number;
+                        regex_due.push_back(e.gate_for);
+                    }
+                    continue;
+                }
+                if (e.match_case && std::memcmp(text + start, e.text.data(), e.text.size()) != 0)
+                    continue;
+                hits.push_back(pattern_hit{id, start, end});
+            }
         }
     }
     if (raw && differs && (found || ungated_regex)) {
