@@ -311,15 +311,16 @@ void automation::fire(const compiled_rule &rule, const char *plain, size_t lengt
         firings.push_back(std::move(f));
 }
 
-void automation::judge(const char *plain, size_t length, line_verdict *verdict) {
+bool automation::judge(const char *plain, size_t length, line_verdict *verdict, bool raw) {
     if (verdict) {
         verdict->gag = false;
         verdict->spans.clear();
     }
     if (!line_rules)
-        return;
+        return true;
     hits.clear();
-    patterns.scan(plain, length, hits);
+    if (!patterns.scan(plain, length, hits, raw))
+        return false;
     for (int id : patterns.take_timed_out()) {
         for (const compiled_rule &r : line_rule_list)
             if (r.pattern_id == id)
@@ -327,7 +328,7 @@ void automation::judge(const char *plain, size_t length, line_verdict *verdict) 
                                   std::to_string(text_pattern_set::regex_time_limit_ms) + " ms on one line.");
     }
     if (hits.empty())
-        return;
+        return true;
     if (++stamp == 0) {
         std::fill(seen_stamp.begin(), seen_stamp.end(), 0);
         stamp = 1;
@@ -357,7 +358,7 @@ void automation::judge(const char *plain, size_t length, line_verdict *verdict) 
         }
     }
     if (!verdict || verdict->spans.size() < 2)
-        return;
+        return true;
     // Earlier starts first; where highlights overlap the earlier rule wins.
     std::vector<highlight_span> &s = verdict->spans;
     std::stable_sort(s.begin(), s.end(),
@@ -367,9 +368,14 @@ void automation::judge(const char *plain, size_t length, line_verdict *verdict) 
         if (s[i].start >= s[kept - 1].end)
             s[kept++] = s[i];
     s.resize(kept);
+    return true;
 }
 
 void automation::examine(const char *plain, size_t length, line_verdict &verdict) { judge(plain, length, &verdict); }
+
+bool automation::examine_raw(const char *raw, size_t length, line_verdict &verdict) {
+    return judge(raw, length, &verdict, true);
+}
 
 void automation::examine_triggers_only(const char *plain, size_t length) { judge(plain, length, nullptr); }
 

@@ -54,6 +54,11 @@ class automation {
     void examine(const char *plain, size_t length, line_verdict &verdict);
     // The triggers alone (a line partly shown before it was finished).
     void examine_triggers_only(const char *plain, size_t length);
+    // Judges a finished line as received, without its line end, where
+    // that can be done without its plain text: false (and nothing judged)
+    // when the line holds colour codes, carriage returns or null bytes and
+    // a rule may apply; the caller then examines the plain text.
+    bool examine_raw(const char *raw, size_t length, line_verdict &verdict);
 
     // The commands a typed line stands for when its first word is an alias
     // ($1..$9 the words after it, $* all of them, $$ a dollar; without any
@@ -93,7 +98,7 @@ class automation {
         std::string name;
     };
     void compile(const automation_rule_list &rules);
-    void judge(const char *plain, size_t length, line_verdict *verdict);
+    bool judge(const char *text, size_t length, line_verdict *verdict, bool raw = false);
     void fire(const compiled_rule &rule, const char *plain, size_t length, int &commands_left);
     bool allow_firing();
 

@@ -50,8 +50,8 @@ void game_line_filter::plain_text(const char *raw, size_t length, std::string &p
         plain.resize(count);
         return;
     }
-    raw_at->clear();
-    raw_at->reserve(length + 1);
+    raw_at->resize(length + 1);
+    uint32_t *at = raw_at->data();
     uint32_t after_last = 0;
     while (i < length) {
         unsigned char c = static_cast<unsigned char>(raw[i]);
@@ -69,15 +69,14 @@ void game_line_filter::plain_text(const char *raw, size_t length, std::string &p
             i++;
             continue;
         }
+        at[count] = uint32_t(i);
         to[count++] = c ? char(c) : '.';
-        if (raw_at)
-            raw_at->push_back(uint32_t(i));
         after_last = uint32_t(i + 1);
         i++;
     }
     plain.resize(count);
-    if (raw_at)
-        raw_at->push_back(after_last);
+    at[count] = after_last;
+    raw_at->resize(count + 1);
 }
 
 void game_line_filter::reset() {
@@ -159,24 +158,14 @@ void game_line_filter::flush_run(game_line_output &out) {
     run_length = 0;
 }
 
-// Most lines have no colour code, null byte or carriage return before their
-// end: their plain text is the start of the raw line, and is not copied.
-static bool raw_is_plain(const char *raw, size_t length, size_t &plain_length) {
-    size_t n = length;
-    while (n && (raw[n - 1] == '\n' || raw[n - 1] == '\r'))
-        n--;
-    if (std::memchr(raw, 0x1b, n) || std::memchr(raw, '\r', n) || std::memchr(raw, '\n', n) || std::memchr(raw, 0, n))
-        return false;
-    plain_length = n;
-    return true;
-}
-
 bool game_line_filter::finished_line(const char *raw, size_t length, game_line_output &out) {
     size_t judged = std::min(length, most_line_bytes);
-    size_t as_is = 0;
-    if (raw_is_plain(raw, judged, as_is)) {
-        rules.examine(raw, as_is, verdict);
-    } else {
+    // Most lines are judged where they lie; one with colour codes that a
+    // rule may apply to is judged by its plain text.
+    size_t ends = judged;
+    while (ends && (raw[ends - 1] == '\n' || raw[ends - 1] == '\r'))
+        ends--;
+    if (!rules.examine_raw(raw, ends, verdict)) {
         plain_text(raw, judged, plain, nullptr);
         rules.examine(plain.data(), plain.size(), verdict);
     }

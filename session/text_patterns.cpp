@@ -141,7 +141,8 @@ void text_pattern_set::clear() {
     plain_length.clear();
     gate_seen.clear();
     scan_number = 0;
-    classes = 1;
+    classes = 2;
+    ungated_regex = false;
     std::memset(byte_class, 0, sizeof byte_class);
 }
 
@@ -199,8 +200,11 @@ void text_pattern_set::finish() {
     }
     gate_seen.assign(patterns.size(), 0);
     scan_number = 0;
+    ungated_regex = false;
+    for (int id : regex_ids)
+        ungated_regex = ungated_regex || patterns[size_t(id)].gate < 0;
     std::memset(byte_class, 0, sizeof byte_class);
-    classes = 1;
+    classes = 2;
     for (const entry &e : patterns) {
         if (e.regex)
             continue;
@@ -215,6 +219,9 @@ void text_pattern_set::finish() {
     }
     for (int c = 'A'; c <= 'Z'; c++)
         byte_class[c] = byte_class[c + 32];
+    // No plain line holds these bytes, so no pattern that does can match.
+    for (int c : {0x1b, int('\r'), int('\n'), 0})
+        byte_class[c] = code_class;
     std::vector<std::vector<int32_t>> own_outputs(1);
     delta.assign(size_t(classes), -1);
     plain_length.assign(patterns.size(), 0);
@@ -290,34 +297,102 @@ void text_pattern_set::finish() {
         uint32_t t = uint32_t(delta[at]);
         jump[at] = (t * uint32_t(classes)) << 1 | (out_count[t] ? 1u : 0u);
     }
+    // A code byte leaves the state as it is, marked for the scan to look at.
+    for (size_t row = 0; row < delta.size(); row += size_t(classes))
+        jump[row + code_class] = uint32_t(row) << 1 | 1u;
 }
 
-void text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+template <bool raw>
+bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits) {
     if (jump.empty())
-        return;
+        return true;
     const uint32_t *table = jump.data();
     const uint32_t width = uint32_t(classes);
     const uint32_t *counts = out_count.data();
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
+    const size_t hits_before = hits.size();
+    bool found = false;   // a hit or a regular expression's literal
+    bool differs = false; // raw: the line is not its own plain text
     uint32_t v = 0;
-    for (size_t i = 0; i < length; i++) {
-        v = table[(v >> 1) + byte_class[static_cast<unsigned char>(text[i])]];
-        if (!(v & 1))
-            continue;
-        size_t s = (v >> 1) / width;
-        for (uint32_t k = 0; k < counts[s]; k++) {
-            int id = out_ids[out_first[size_t(s)] + k];
-            uint32_t end = uint32_t(i + 1);
-            uint32_t start = end - plain_length[size_t(id)];
-            const entry &e = patterns[size_t(id)];
-            if (e.gate_for >= 0) {
-                gate_seen[size_t(e.gate_for)] = scan_number;
+    bool stop = false;
+    size_t i = 0;
+    while (i < length && !stop) {
+        // Four bytes at a time while none of them ends a pattern or is a
+        // code byte; otherwise those four again, one at a time.
+        if (i + 4 <= length) {
+            uint32_t v1 = table[(v >> 1) + byte_class[bytes[i]]];
+            uint32_t v2 = table[(v1 >> 1) + byte_class[bytes[i + 1]]];
+            uint32_t v3 = table[(v2 >> 1) + byte_class[bytes[i + 2]]];
+            uint32_t v4 = table[(v3 >> 1) + byte_class[bytes[i + 3]]];
+            if (!((v1 | v2 | v3 | v4) & 1)) {
+                v = v4;
+                i += 4;
                 continue;
             }
-            if (e.match_case && std::memcmp(text + start, e.text.data(), e.text.size()) != 0)
+        }
+        for (const size_t block_end = std::min(length, i + 4); i < block_end; i++) {
+            v = table[(v >> 1) + byte_class[bytes[i]]];
+            if (!(v & 1))
                 continue;
-            hits.push_back(pattern_hit{id, start, end});
+            if (byte_class[bytes[i]] == code_class) {
+                if (!raw) {
+                    v = 0;
+                    continue;
+                }
+                // Colour codes, line ends and null bytes, as the plain text
+                // leaves them: the state stays; a null byte reads as '.'.
+                differs = true;
+                if (found) {
+                    stop = true;
+                    break;
+                }
+                unsigned char b = bytes[i];
+                if (b == 0) {
+                    v = table[(v >> 1) + byte_class[static_cast<unsigned char>('.')]];
+                    if (!(v & 1))
+                        continue;
+                } else {
+                    v &= ~1u;
+                    if (b == 0x1b) {
+                        i++;
+                        if (i < length && bytes[i] == '[') {
+                            i++;
+                            while (i < length && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e))
+                                i++;
+                        }
+                    }
+                    continue;
+                }
+            }
+            found = true;
+            if (raw && differs) {
+                stop = true;
+                break;
+            }
+            size_t s = (v >> 1) / width;
+            for (uint32_t k = 0; k < counts[s]; k++) {
+                int id = out_ids[out_first[size_t(s)] + k];
+                uint32_t end = uint32_t(i + 1);
+                uint32_t start = end - plain_length[size_t(id)];
+                const entry &e = patterns[size_t(id)];
+                if (e.gate_for >= 0) {
+                    if (gate_seen[size_t(e.gate_for)] != scan_number) {
+                        gate_seen[size_t(e.gate_for)] = scan_number;
+                        regex_due.push_back(e.gate_for);
+                    }
+                    continue;
+                }
+                if (e.match_case && std::memcmp(text + start, e.text.data(), e.text.size()) != 0)
+                    continue;
+                hits.push_back(pattern_hit{id, start, end});
+            }
         }
     }
+    if (raw && differs && (found || ungated_regex)) {
+        hits.resize(hits_before);
+        return false;
+    }
+    return true;
 }
 
 void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits) {
@@ -345,20 +420,28 @@ void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t len
     }
 }
 
-void text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+bool text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw) {
     if (++scan_number == 0) {
         std::fill(gate_seen.begin(), gate_seen.end(), 0);
         scan_number = 1;
     }
-    scan_plain(text, length, hits);
+    regex_due.clear();
+    if (raw ? !scan_plain<true>(text, length, hits) : !scan_plain<false>(text, length, hits))
+        return false;
     // A regular expression whose literal the automaton did not find is not
-    // even called.
-    for (int id : regex_ids) {
-        const entry &e = patterns[size_t(id)];
-        if (e.off || (e.gate >= 0 && gate_seen[size_t(id)] != scan_number))
-            continue;
-        scan_regex(patterns[size_t(id)], id, text, length, hits);
+    // even called; they are tried in the order they were added.
+    if (ungated_regex) {
+        regex_due.clear();
+        for (int id : regex_ids)
+            if (patterns[size_t(id)].gate < 0 || gate_seen[size_t(id)] == scan_number)
+                regex_due.push_back(id);
+    } else if (regex_due.size() > 1) {
+        std::sort(regex_due.begin(), regex_due.end());
     }
+    for (int id : regex_due)
+        if (!patterns[size_t(id)].off)
+            scan_regex(patterns[size_t(id)], id, text, length, hits);
+    return true;
 }
 
 bool text_pattern_set::groups(int id, const char *text, size_t length, std::vector<std::string> &out) {
@@ -368,7 +451,7 @@ bool text_pattern_set::groups(int id, const char *text, size_t length, std::vect
     entry &e = patterns[size_t(id)];
     if (!e.regex) {
         std::vector<pattern_hit> hits;
-        scan_plain(text, length, hits);
+        scan_plain<false>(text, length, hits);
         for (const pattern_hit &h : hits) {
             if (h.id == id) {
                 out.emplace_back(text + h.start, h.end - h.start);

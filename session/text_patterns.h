@@ -40,7 +40,13 @@ class text_pattern_set {
     bool empty() const { return patterns.empty(); }
 
     // The hits of every pattern in the line, in no particular order.
-    void scan(const char *text, size_t length, std::vector<pattern_hit> &hits);
+    // raw: the line as received, which may hold colour codes, carriage
+    // returns, line feeds and null bytes; they are passed over as the plain
+    // text would leave them out. Where the line holds any of them and
+    // something was found (or a regular expression without a literal has to
+    // be tried), false is returned with no hits: the caller then scans the
+    // line's plain text.
+    bool scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw = false);
     // The groups of the first match of pattern id ($0 the whole match); plain
     // patterns give only $0. False when it does not match.
     bool groups(int id, const char *text, size_t length, std::vector<std::string> &out);
@@ -65,7 +71,7 @@ class text_pattern_set {
         int gate_for = -1; // plain: the regex this pattern stands guard for (never reported)
         regex_t re;
     };
-    void scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits);
+    template <bool raw> bool scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits);
     void scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits);
 
     std::vector<entry> patterns;
@@ -73,7 +79,10 @@ class text_pattern_set {
     std::vector<int> timed_out;
     // The automaton over byte classes: delta[state * classes + class].
     uint8_t byte_class[256] = {};
-    int classes = 1;
+    uint8_t leaves_root[256] = {};           // bytes that take the automaton out of its root
+    static constexpr uint8_t code_class = 1; // ESC, CR, LF and NUL: never in a plain line
+    int classes = 2;
+    bool ungated_regex = false; // a regular expression is tried on every line
     std::vector<int32_t> delta;
     std::vector<uint32_t> jump;      // delta as the scan reads it (see finish)
     std::vector<uint32_t> out_first; // per state: first entry in out_ids
@@ -81,5 +90,6 @@ class text_pattern_set {
     std::vector<int32_t> out_ids;
     std::vector<uint32_t> plain_length;
     std::vector<uint32_t> gate_seen; // per pattern: the scan that found its gate
+    std::vector<int> regex_due;      // the regular expressions this scan tries
     uint32_t scan_number = 0;
 };

@@ -107,6 +107,64 @@ TEST(TextPatterns, ManyPlainPatternsShareOneScanWithCorrectSpans) {
     EXPECT_EQ(found, (std::vector<std::string>{"he@2-4", "hers@2-6", "she@1-4", "ushers@0-6"}));
 }
 
+// A line as received is scanned where it lies: colour codes, line ends and
+// null bytes are passed over as its plain text leaves them out. It finds what
+// the plain text's scan finds, or declines (a line with codes that something
+// may match) so that the caller scans the plain text.
+TEST(TextPatterns, RawLinesFindWhatTheirPlainTextFindsOrDecline) {
+    using namespace std::string_literals;
+    struct row {
+        std::string raw;
+        bool regex_without_literal;
+        bool judged_raw;
+    };
+    const row rows[] = {
+        {"nothing to see here"s, false, true},
+        {"the DRAGON breathes"s, false, true},
+        {"\x1b[1;31mnothing\x1b[0m to see"s, false, true},
+        {"\x1b[1;31mthe dragon\x1b[0m breathes"s, false, false},
+        {"the dra\x1b[33mgon breathes"s, false, false},
+        {"nothing\r here\x1b"s, false, true},
+        {"a null\0byte"s, false, true},
+        {"a dragon, then a\0null"s, false, false},
+        {"Gold: 12 gold coins"s, false, true},
+        {"\x1b"
+         "cGold: 12 gold coins"s,
+         false, false},
+        {"\x1b[0mno coins"s, true, false},
+        {"no coins at all"s, true, true},
+    };
+    for (const row &r : rows) {
+        const std::string &raw = r.raw;
+        text_pattern_set set;
+        std::string error;
+        set.add("dragon", false, false, true, error);
+        set.add("Dragon", false, true, true, error);
+        set.add("([0-9]+) gold coins", true, false, false, error);
+        if (r.regex_without_literal)
+            set.add("^[a-z]", true, false, false, error);
+        set.finish();
+        std::string plain;
+        game_line_filter::plain_text(raw.data(), raw.size(), plain, nullptr);
+        std::vector<pattern_hit> want, got;
+        set.scan(plain.data(), plain.size(), want);
+        bool judged = set.scan(raw.data(), raw.size(), got, true);
+        EXPECT_EQ(judged, r.judged_raw) << r.raw;
+        if (!judged) {
+            EXPECT_TRUE(got.empty()) << r.raw;
+            continue;
+        }
+        auto key = [](const std::vector<pattern_hit> &hits) {
+            std::vector<std::string> k;
+            for (const pattern_hit &h : hits)
+                k.push_back(std::to_string(h.id) + "@" + std::to_string(h.start) + "-" + std::to_string(h.end));
+            std::sort(k.begin(), k.end());
+            return k;
+        };
+        EXPECT_EQ(key(got), key(want)) << r.raw;
+    }
+}
+
 TEST(TextPatterns, BadOrUnboundedRegexIsRefusedWithItsReason) {
     struct row {
         const char *pattern;
