@@ -11,7 +11,7 @@
 
 #include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_text.h"
-#include "bench/flood/quiet_window.h"
+#include "tests/session/tagged/quiet_window.h"
 #include "session/automation.h"
 #include "session/game_line_filter.h"
 #include "session/tagged/receive_dispatch.h"

@@ -14,7 +14,7 @@
 #include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_scenario.h"
 #include "bench/flood/flood_text.h"
-#include "bench/flood/quiet_window.h"
+#include "tests/session/tagged/quiet_window.h"
 #include "core/log.h"
 #include "core/main_loop.h"
 #include "core/vesk_time.h"

@@ -10,7 +10,7 @@
 
 #include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_text.h"
-#include "bench/flood/quiet_window.h"
+#include "tests/session/tagged/quiet_window.h"
 #include "session/tagged/receive_dispatch.h"
 #include "session/tagged/tagged_ansi_display.h"
 #include "text/vesk_ansi_interpreter.h"

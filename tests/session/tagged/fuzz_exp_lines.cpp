@@ -20,6 +20,7 @@
 #include "panels/status_values_text.h"
 #include "session/tagged/tagged_data_router.h"
 #include "session/tagged/tagged_gauges.h"
+#include "tests/session/tagged/quiet_window.h"
 
 namespace {
 
@@ -52,22 +53,6 @@ class model_panels : public tagged_panels {
     void status_set_enemy(int percent, const char *name) override { model.set_enemy(percent, name); }
     status_display_model model;
     int passed[exp_value_count] = {0};
-};
-
-class quiet_window : public tagged_window {
-  public:
-    void system_beep() override {}
-    void set_password_mode(int) override {}
-    void set_title(const char *) override {}
-    void switch_character_config(const char *) override {}
-    void set_history_set(const char *) override {}
-    void set_keep_last_command(int) override {}
-    void refresh_map_menu() override {}
-    void request_layout() override {}
-    void set_uuid(const char *) override {}
-    void config_cmd_process(const char *) override {}
-    tagged_config_view config() const override { return tagged_config_view(); }
-    int sounds_enabled() const override { return 0; }
 };
 
 int read_int(const uint8_t *p) {

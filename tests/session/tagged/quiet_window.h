@@ -1,5 +1,5 @@
 // The window side of the server's events, doing nothing: the floods measure
-// the text path alone.
+// the text path alone, and the fuzz targets the parsers alone.
 #pragma once
 
 #include "session/tagged/tagged_targets.h"
