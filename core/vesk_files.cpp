@@ -2,10 +2,11 @@
 #include "core/vesk_files.h"
 
 #include "core/library_code_notify.h"
-#include "core/random.h"
 #include "core/string_buffer.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,19 +95,19 @@ int vesk_create_and_check_writeable_directory(const char *path, int mode, string
         if (!vesk_recursive_mkdir(dir.text, mode, reason))
             return 0;
     }
-    string_buffer probe;
-    probe.append(dir.text);
-    probe.append("xx");
-    process_random().random_symbols(probe, 6);
-    probe.append(".qqq");
-    int fd = ::open(probe.text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // The probe's name is picked afresh until it is new: a probe left behind
+    // by a process killed before its unlink, or made by a forked copy of this
+    // process with the same random state, must not make the folder look
+    // unwriteable.
+    std::string probe = std::string(dir.text) + "xxXXXXXX.qqq";
+    int fd = ::mkostemps(&probe[0], 4, O_CLOEXEC);
     if (fd < 0) {
         if (reason)
-            reason->append(probe.text);
+            reason->append(probe.c_str());
         return 0;
     }
     ::close(fd);
-    ::unlink(probe.text);
+    ::unlink(probe.c_str());
     return 1;
 }
 

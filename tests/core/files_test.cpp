@@ -1,4 +1,5 @@
 #include "core/string_buffer.h"
+#include "core/random.h"
 #include "core/vesk_files.h"
 #include "log_capture.h"
 #include "platform/lock_file.h"
@@ -68,6 +69,22 @@ TEST_F(FilesTest, WriteableDirectoryProbeLeavesNothingBehind) {
         EXPECT_EQ(vesk_create_and_check_writeable_directory(dir.c_str(), 0700, &reason), 0);
         EXPECT_NE(std::string(reason.text).find(".qqq"), std::string::npos);
     }
+}
+
+// A forked copy of the process draws the same random names as its parent: a
+// probe it left behind (killed before its unlink) must not fail the parent.
+TEST_F(FilesTest, WriteableDirectoryProbeIsNotStoppedByALeftoverProbe) {
+    std::string dir = root + "/conf";
+    ASSERT_EQ(vesk_create_and_check_writeable_directory(dir.c_str(), 0700, nullptr), 1);
+    Random same_state = process_random();
+    for (int i = 0; i < 4; i++) {
+        string_buffer leftover;
+        leftover.append((dir + "/xx").c_str());
+        same_state.random_symbols(leftover, 6);
+        leftover.append(".qqq");
+        close(open(leftover.text, O_CREAT | O_WRONLY, 0600));
+    }
+    EXPECT_EQ(vesk_create_and_check_writeable_directory(dir.c_str(), 0700, nullptr), 1);
 }
 
 TEST_F(FilesTest, FileInfoReportsKindSizeAndTime) {
