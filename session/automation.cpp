@@ -311,6 +311,15 @@ void automation::fire(const compiled_rule &rule, const char *plain, size_t lengt
         firings.push_back(std::move(f));
 }
 
+void automation::note_timed_out() {
+    for (int id : patterns.take_timed_out()) {
+        for (const compiled_rule &r : line_rule_list)
+            if (r.pattern_id == id)
+                notices.push_back(std::string(kind_title(r.kind)) + " " + r.name + " is off: it took longer than " +
+                                  std::to_string(text_pattern_set::regex_time_limit_ms) + " ms on one line.");
+    }
+}
+
 bool automation::judge(const char *plain, size_t length, line_verdict *verdict, bool raw) {
     if (verdict) {
         verdict->gag = false;
@@ -321,14 +330,16 @@ bool automation::judge(const char *plain, size_t length, line_verdict *verdict, 
     hits.clear();
     if (!patterns.scan(plain, length, hits, raw))
         return false;
-    for (int id : patterns.take_timed_out()) {
-        for (const compiled_rule &r : line_rule_list)
-            if (r.pattern_id == id)
-                notices.push_back(std::string(kind_title(r.kind)) + " " + r.name + " is off: it took longer than " +
-                                  std::to_string(text_pattern_set::regex_time_limit_ms) + " ms on one line.");
-    }
+    if (patterns.any_timed_out())
+        note_timed_out();
     if (hits.empty())
         return true;
+    // A trigger's commands are made from the plain text; a line with colour
+    // codes is judged again from that.
+    if (raw && patterns.last_line_had_codes())
+        for (const pattern_hit &h : hits)
+            if (line_rule_list[size_t(h.id)].kind == automation_kind::trigger)
+                return false;
     if (++stamp == 0) {
         std::fill(seen_stamp.begin(), seen_stamp.end(), 0);
         stamp = 1;
@@ -360,9 +371,12 @@ bool automation::judge(const char *plain, size_t length, line_verdict *verdict, 
     if (!verdict || verdict->spans.size() < 2)
         return true;
     // Earlier starts first; where highlights overlap the earlier rule wins.
+    // An insertion sort: a line has few spans, and it keeps equal starts in
+    // rule order without a buffer.
     std::vector<highlight_span> &s = verdict->spans;
-    std::stable_sort(s.begin(), s.end(),
-                     [](const highlight_span &a, const highlight_span &b) { return a.start < b.start; });
+    for (size_t i = 1; i < s.size(); i++)
+        for (size_t j = i; j > 0 && s[j].start < s[j - 1].start; j--)
+            std::swap(s[j], s[j - 1]);
     size_t kept = 1;
     for (size_t i = 1; i < s.size(); i++)
         if (s[i].start >= s[kept - 1].end)

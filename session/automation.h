@@ -14,7 +14,7 @@
 #include <vector>
 
 struct highlight_span {
-    uint32_t start, end; // offsets into the line's plain text
+    uint32_t start, end; // offsets into the line judged (see examine_raw)
     int colour;          // ansi_m_red .. ansi_m_white
 };
 
@@ -55,9 +55,12 @@ class automation {
     // The triggers alone (a line partly shown before it was finished).
     void examine_triggers_only(const char *plain, size_t length);
     // Judges a finished line as received, without its line end, where
-    // that can be done without its plain text: false (and nothing judged)
-    // when the line holds colour codes, carriage returns or null bytes and
-    // a rule may apply; the caller then examines the plain text.
+    // that can be done without its plain text; the verdict's spans are then
+    // offsets into the line as received, none holding a colour code. False
+    // (and nothing judged) when the line holds colour codes, carriage
+    // returns or null bytes and a trigger, a regular expression or a
+    // pattern across a code applies; the caller then examines the plain
+    // text.
     bool examine_raw(const char *raw, size_t length, line_verdict &verdict);
 
     // The commands a typed line stands for when its first word is an alias
@@ -99,6 +102,7 @@ class automation {
     };
     void compile(const automation_rule_list &rules);
     bool judge(const char *text, size_t length, line_verdict *verdict, bool raw = false);
+    void note_timed_out();
     void fire(const compiled_rule &rule, const char *plain, size_t length, int &commands_left);
     bool allow_firing();
 

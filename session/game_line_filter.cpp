@@ -37,15 +37,8 @@ void game_line_filter::plain_text(const char *raw, size_t length, std::string &p
                 to[count] = c ? char(c) : '.';
                 count += c != '\r' && c != '\n';
             }
-            if (i < length) {
-                i++;
-                if (i < length && raw[i] == '[') {
-                    i++;
-                    while (i < length && !(raw[i] >= 0x40 && raw[i] <= 0x7e))
-                        i++;
-                }
-                i++;
-            }
+            if (i < length)
+                i = escape_end(raw, i, length);
         }
         plain.resize(count);
         return;
@@ -56,13 +49,7 @@ void game_line_filter::plain_text(const char *raw, size_t length, std::string &p
     while (i < length) {
         unsigned char c = static_cast<unsigned char>(raw[i]);
         if (c == 0x1b) {
-            i++;
-            if (i < length && raw[i] == '[') {
-                i++;
-                while (i < length && !(raw[i] >= 0x40 && raw[i] <= 0x7e))
-                    i++;
-            }
-            i++;
+            i = escape_end(raw, i, length);
             continue;
         }
         if (c == '\r' || c == '\n') {
@@ -165,7 +152,8 @@ bool game_line_filter::finished_line(const char *raw, size_t length, game_line_o
     size_t ends = judged;
     while (ends && (raw[ends - 1] == '\n' || raw[ends - 1] == '\r'))
         ends--;
-    if (!rules.examine_raw(raw, ends, verdict)) {
+    const bool as_received = rules.examine_raw(raw, ends, verdict);
+    if (!as_received) {
         plain_text(raw, judged, plain, nullptr);
         rules.examine(plain.data(), plain.size(), verdict);
     }
@@ -174,6 +162,29 @@ bool game_line_filter::finished_line(const char *raw, size_t length, game_line_o
     flush_run(out);
     if (verdict.gag)
         return false;
+    if (as_received)
+        show_highlights_as_received(raw, length, out);
+    else
+        show_highlights_from_plain(raw, judged, length, out);
+    return false;
+}
+
+// The spans are offsets into the line as received, none holding a code.
+void game_line_filter::show_highlights_as_received(const char *raw, size_t length, game_line_output &out) {
+    size_t shown = 0;
+    for (const highlight_span &s : verdict.spans) {
+        if (s.start > shown)
+            out.game_text(raw + shown, s.start - shown);
+        out.highlighted_text(raw + s.start, s.end - s.start, s.colour);
+        shown = s.end;
+    }
+    if (shown < length)
+        out.game_text(raw + shown, length - shown);
+}
+
+// The spans are offsets into the plain text, mapped back to the line.
+void game_line_filter::show_highlights_from_plain(const char *raw, size_t judged, size_t length,
+                                                  game_line_output &out) {
     plain_text(raw, judged, plain, &raw_at);
     size_t shown = 0; // raw bytes already given to the output
     for (const highlight_span &s : verdict.spans) {
@@ -196,5 +207,4 @@ bool game_line_filter::finished_line(const char *raw, size_t length, game_line_o
     }
     if (shown < length)
         out.game_text(raw + shown, length - shown);
-    return false;
 }

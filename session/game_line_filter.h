@@ -59,6 +59,8 @@ class game_line_filter {
     // lines shown as received go to the output together.
     bool finished_line(const char *raw, size_t length, game_line_output &out);
     void flush_run(game_line_output &out);
+    void show_highlights_as_received(const char *raw, size_t length, game_line_output &out);
+    void show_highlights_from_plain(const char *raw, size_t judged, size_t length, game_line_output &out);
 
     automation &rules;
     std::string line;           // the unfinished line so far (raw)

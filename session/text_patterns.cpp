@@ -290,40 +290,56 @@ void text_pattern_set::finish() {
         out_count[s] = uint32_t(outputs[s].size());
         out_ids.insert(out_ids.end(), outputs[s].begin(), outputs[s].end());
     }
-    // The scan's table: each entry is the next state's row offset, shifted
-    // left one bit, with the low bit set when that state has outputs.
-    jump.resize(delta.size());
+    // The scan's table holds every entry of delta twice, side by side: the
+    // next state's row offset doubled, with the low bit set when that state
+    // has outputs. Either copy is the same, so a state value with its bit
+    // set still indexes its row: the next entry is jump[v + 2 * class],
+    // with no shift or mask on the way.
+    jump.resize(delta.size() * 2);
     for (size_t at = 0; at < delta.size(); at++) {
         uint32_t t = uint32_t(delta[at]);
-        jump[at] = (t * uint32_t(classes)) << 1 | (out_count[t] ? 1u : 0u);
+        jump[2 * at] = jump[2 * at + 1] = (t * uint32_t(classes)) << 1 | (out_count[t] ? 1u : 0u);
     }
     // A code byte leaves the state as it is, marked for the scan to look at.
     for (size_t row = 0; row < delta.size(); row += size_t(classes))
-        jump[row + code_class] = uint32_t(row) << 1 | 1u;
+        jump[2 * (row + code_class)] = jump[2 * (row + code_class) + 1] = uint32_t(row) << 1 | 1u;
+    for (int c = 0; c < 256; c++)
+        class_step[c] = uint16_t(2 * byte_class[c]);
+}
+
+size_t escape_end(const char *text, size_t at, size_t length) {
+    at++;
+    if (at < length && text[at] == '[') {
+        at++;
+        while (at < length && !(text[at] >= 0x40 && text[at] <= 0x7e))
+            at++;
+    }
+    return at < length ? at + 1 : length;
 }
 
 template <bool raw>
 bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+    had_codes = false;
     if (jump.empty())
         return true;
     const uint32_t *table = jump.data();
+    const uint16_t *step = class_step;
     const uint32_t width = uint32_t(classes);
     const uint32_t *counts = out_count.data();
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
     const size_t hits_before = hits.size();
-    bool found = false;   // a hit or a regular expression's literal
-    bool differs = false; // raw: the line is not its own plain text
-    uint32_t v = 0;
-    bool stop = false;
+    bool gate_found = false;
+    size_t plain_from = 0; // raw: hits starting before this span a code byte
+    size_t v = 0;          // as wide as an index, so the step needs no widening
     size_t i = 0;
-    while (i < length && !stop) {
+    while (i < length) {
         // Four bytes at a time while none of them ends a pattern or is a
         // code byte; otherwise those four again, one at a time.
         if (i + 4 <= length) {
-            uint32_t v1 = table[(v >> 1) + byte_class[bytes[i]]];
-            uint32_t v2 = table[(v1 >> 1) + byte_class[bytes[i + 1]]];
-            uint32_t v3 = table[(v2 >> 1) + byte_class[bytes[i + 2]]];
-            uint32_t v4 = table[(v3 >> 1) + byte_class[bytes[i + 3]]];
+            size_t v1 = table[v + step[bytes[i]]];
+            size_t v2 = table[v1 + step[bytes[i + 1]]];
+            size_t v3 = table[v2 + step[bytes[i + 2]]];
+            size_t v4 = table[v3 + step[bytes[i + 3]]];
             if (!((v1 | v2 | v3 | v4) & 1)) {
                 v = v4;
                 i += 4;
@@ -331,7 +347,7 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
             }
         }
         for (const size_t block_end = std::min(length, i + 4); i < block_end; i++) {
-            v = table[(v >> 1) + byte_class[bytes[i]]];
+            v = table[v + step[bytes[i]]];
             if (!(v & 1))
                 continue;
             if (byte_class[bytes[i]] == code_class) {
@@ -341,41 +357,31 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
                 }
                 // Colour codes, line ends and null bytes, as the plain text
                 // leaves them: the state stays; a null byte reads as '.'.
-                differs = true;
-                if (found) {
-                    stop = true;
-                    break;
-                }
-                unsigned char b = bytes[i];
-                if (b == 0) {
-                    v = table[(v >> 1) + byte_class[static_cast<unsigned char>('.')]];
-                    if (!(v & 1))
-                        continue;
-                } else {
-                    v &= ~1u;
-                    if (b == 0x1b) {
-                        i++;
-                        if (i < length && bytes[i] == '[') {
-                            i++;
-                            while (i < length && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e))
-                                i++;
-                        }
-                    }
+                had_codes = true;
+                if (bytes[i] != 0) {
+                    v &= ~size_t(1);
+                    if (bytes[i] == 0x1b)
+                        i = escape_end(text, i, length) - 1;
+                    plain_from = i + 1;
                     continue;
                 }
-            }
-            found = true;
-            if (raw && differs) {
-                stop = true;
-                break;
+                plain_from = i + 1;
+                v = table[(v & ~size_t(1)) + step[static_cast<unsigned char>('.')]];
+                if (!(v & 1))
+                    continue;
             }
             size_t s = (v >> 1) / width;
             for (uint32_t k = 0; k < counts[s]; k++) {
                 int id = out_ids[out_first[size_t(s)] + k];
                 uint32_t end = uint32_t(i + 1);
                 uint32_t start = end - plain_length[size_t(id)];
+                if (raw && start < plain_from) {
+                    hits.resize(hits_before);
+                    return false;
+                }
                 const entry &e = patterns[size_t(id)];
                 if (e.gate_for >= 0) {
+                    gate_found = true;
                     if (gate_seen[size_t(e.gate_for)] != scan_number) {
                         gate_seen[size_t(e.gate_for)] = scan_number;
                         regex_due.push_back(e.gate_for);
@@ -388,7 +394,8 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
             }
         }
     }
-    if (raw && differs && (found || ungated_regex)) {
+    // A regular expression is tried on the plain text only.
+    if (raw && had_codes && (gate_found || ungated_regex)) {
         hits.resize(hits_before);
         return false;
     }

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// Where the escape sequence at text[at] (ESC [ parameters final, or ESC
+// and one byte) ends: the offset just after it, at most length.
+size_t escape_end(const char *text, size_t at, size_t length);
+
 struct pattern_hit {
     int id;
     uint32_t start, end; // byte offsets into the line
@@ -42,11 +46,15 @@ class text_pattern_set {
     // The hits of every pattern in the line, in no particular order.
     // raw: the line as received, which may hold colour codes, carriage
     // returns, line feeds and null bytes; they are passed over as the plain
-    // text would leave them out. Where the line holds any of them and
-    // something was found (or a regular expression without a literal has to
-    // be tried), false is returned with no hits: the caller then scans the
-    // line's plain text.
+    // text would leave them out, and hits are offsets into the line as
+    // received. Where a hit spans any of them, or a regular expression has
+    // to be tried on a line holding them, false is returned with no hits:
+    // the caller then scans the line's plain text.
     bool scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw = false);
+    // The last raw scan met colour codes, line ends or null bytes: the line
+    // is not its own plain text.
+    bool last_line_had_codes() const { return had_codes; }
+    bool any_timed_out() const { return !timed_out.empty(); }
     // The groups of the first match of pattern id ($0 the whole match); plain
     // patterns give only $0. False when it does not match.
     bool groups(int id, const char *text, size_t length, std::vector<std::string> &out);
@@ -79,12 +87,14 @@ class text_pattern_set {
     std::vector<int> timed_out;
     // The automaton over byte classes: delta[state * classes + class].
     uint8_t byte_class[256] = {};
+    uint16_t class_step[256] = {};           // 2 * byte_class: the scan's step into a row of jump
     uint8_t leaves_root[256] = {};           // bytes that take the automaton out of its root
     static constexpr uint8_t code_class = 1; // ESC, CR, LF and NUL: never in a plain line
     int classes = 2;
     bool ungated_regex = false; // a regular expression is tried on every line
     std::vector<int32_t> delta;
-    std::vector<uint32_t> jump;      // delta as the scan reads it (see finish)
+    std::vector<uint32_t> jump; // delta as the scan reads it (see finish)
+    bool had_codes = false;
     std::vector<uint32_t> out_first; // per state: first entry in out_ids
     std::vector<uint32_t> out_count;
     std::vector<int32_t> out_ids;

@@ -42,6 +42,15 @@ class recording_output : public game_line_output {
     std::string shown;
 };
 
+// The rules the filter tables judge lines with.
+void add_line_rules(automation_rule_list &rules) {
+    rules.add(rule(automation_kind::gag, "advertises"));
+    rules.add(rule(automation_kind::highlight, "gold", "yellow"));
+    rules.add(rule(automation_kind::highlight, "[0-9]+ hp", "red", true));
+    rules.add(rule(automation_kind::trigger, "^(\\w+) arrives", "greet $1;bow", true));
+    rules.add(rule(automation_kind::trigger, "waves", "say $0"));
+}
+
 struct filter_fixture {
     automation_rule_list rules;
     automation engine;
@@ -109,8 +118,9 @@ TEST(TextPatterns, ManyPlainPatternsShareOneScanWithCorrectSpans) {
 
 // A line as received is scanned where it lies: colour codes, line ends and
 // null bytes are passed over as its plain text leaves them out. It finds what
-// the plain text's scan finds, or declines (a line with codes that something
-// may match) so that the caller scans the plain text.
+// the plain text's scan finds, at the same bytes of the line as received, or
+// declines (a hit across a code, or a regular expression to try on a line
+// with codes) so that the caller scans the plain text.
 TEST(TextPatterns, RawLinesFindWhatTheirPlainTextFindsOrDecline) {
     using namespace std::string_literals;
     struct row {
@@ -122,11 +132,16 @@ TEST(TextPatterns, RawLinesFindWhatTheirPlainTextFindsOrDecline) {
         {"nothing to see here"s, false, true},
         {"the DRAGON breathes"s, false, true},
         {"\x1b[1;31mnothing\x1b[0m to see"s, false, true},
-        {"\x1b[1;31mthe dragon\x1b[0m breathes"s, false, false},
+        {"\x1b[1;31mthe dragon\x1b[0m breathes"s, false, true},
+        {"\x1b[1;31mthe Dragon\x1b[0m and a \x1b[33mdragon"s, false, true},
         {"the dra\x1b[33mgon breathes"s, false, false},
+        {"the dra\rgon breathes"s, false, false},
         {"nothing\r here\x1b"s, false, true},
         {"a null\0byte"s, false, true},
-        {"a dragon, then a\0null"s, false, false},
+        {"a dragon, then a\0null"s, false, true},
+        {"a drag\0n"s, false, true},
+        {"\x1b[32ma\0dragon"s, false, true},
+        {"\x1b[32mdragon\x1b"s, false, true},
         {"Gold: 12 gold coins"s, false, true},
         {"\x1b"
          "cGold: 12 gold coins"s,
@@ -145,9 +160,14 @@ TEST(TextPatterns, RawLinesFindWhatTheirPlainTextFindsOrDecline) {
             set.add("^[a-z]", true, false, false, error);
         set.finish();
         std::string plain;
-        game_line_filter::plain_text(raw.data(), raw.size(), plain, nullptr);
+        std::vector<uint32_t> raw_at;
+        game_line_filter::plain_text(raw.data(), raw.size(), plain, &raw_at);
         std::vector<pattern_hit> want, got;
         set.scan(plain.data(), plain.size(), want);
+        for (pattern_hit &h : want) {
+            h.start = raw_at[h.start];
+            h.end = raw_at[h.end - 1] + 1;
+        }
         bool judged = set.scan(raw.data(), raw.size(), got, true);
         EXPECT_EQ(judged, r.judged_raw) << r.raw;
         if (!judged) {
@@ -194,17 +214,21 @@ TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
         const char *commands; // what the triggers send, joined by '|'
     };
     filter_fixture f;
-    f.rules.add(rule(automation_kind::gag, "advertises"));
-    f.rules.add(rule(automation_kind::highlight, "gold", "yellow"));
-    f.rules.add(rule(automation_kind::highlight, "[0-9]+ hp", "red", true));
-    f.rules.add(rule(automation_kind::trigger, "^(\\w+) arrives", "greet $1;bow", true));
+    add_line_rules(f.rules);
     const row rows[] = {
         {"Bob advertises cheap gold.\n", "", ""},
         {"You find gold.\n", "You find <51:gold>.\n", ""},
         {"\x1b[32mYou find \x1b[33mGOLD\x1b[0m now.\r\n", "\x1b[32mYou find \x1b[33m<51:GOLD>\x1b[0m now.\r\n", ""},
+        {"\x1b[32mgold, \x1b[33mmore gold\x1b[0m\r\n", "\x1b[32m<51:gold>, \x1b[33mmore <51:gold>\x1b[0m\r\n", ""},
+        {"\x1b[32mgo\x1b[33mld\r\n", "\x1b[32m<51:gold>\x1b[33m\r\n", ""},
         {"It hits you for 12 hp and takes gold.\n", "It hits you for <49:12 hp> and takes <51:gold>.\n", ""},
+        {"\x1b[31mIt hits you for 12 hp\x1b[0m\n", "\x1b[31mIt hits you for <49:12 hp>\x1b[0m\n", ""},
         {"Anna arrives from the north.\n", "Anna arrives from the north.\n", "greet Anna|bow"},
+        {"\x1b[36mAnna arrives\x1b[0m\r\n", "\x1b[36mAnna arrives\x1b[0m\r\n", "greet Anna|bow"},
+        {"\x1b[33mKim waves with gold\x1b[0m\r\n", "\x1b[33mKim waves with <51:gold>\x1b[0m\r\n",
+         "say Kim waves with gold"},
         {"Eve advertises; Eve arrives\n", "", ""},
+        {"\x1b[1;31mEve advertises gold\x1b[0m\r\n", "", ""},
         {"Nothing here.\n", "Nothing here.\n", ""},
     };
     for (const row &r : rows) {
@@ -215,6 +239,30 @@ TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
         for (const std::string &c : f.sent())
             joined += (joined.empty() ? "" : "|") + c;
         EXPECT_EQ(joined, r.commands) << r.line;
+    }
+}
+
+// However the reads cut a line, it is shown and fires as when it came whole.
+TEST(AutomationFilter, LinesSplitAcrossReadsAreJudgedAsWhole) {
+    const char *lines[] = {
+        "\x1b[33mKim waves with gold\x1b[0m\r\nnext\n",
+        "\x1b[1;31mEve advertises gold\x1b[0m\r\nkept\n",
+        "\x1b[32mgo\x1b[33mld and 7 hp\r\nAnna arrives\n",
+    };
+    for (const char *line : lines) {
+        filter_fixture whole;
+        add_line_rules(whole.rules);
+        whole.filter.feed(line, std::strlen(line), whole.out);
+        std::vector<std::string> whole_sent = whole.sent();
+        ASSERT_FALSE(whole.out.shown.empty()) << line;
+        for (size_t cut = 1; cut < std::strlen(line); cut++) {
+            filter_fixture split;
+            add_line_rules(split.rules);
+            split.filter.feed(line, cut, split.out);
+            split.filter.feed(line + cut, std::strlen(line) - cut, split.out);
+            EXPECT_EQ(split.out.shown, whole.out.shown) << line << " cut at " << cut;
+            EXPECT_EQ(split.sent(), whole_sent) << line << " cut at " << cut;
+        }
     }
 }
 
