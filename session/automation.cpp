@@ -508,6 +508,16 @@ std::string automation::run_command(automation_kind kind, const char *argument, 
     return title + " " + std::to_string(n) + " added: " + describe(rule) + "\n";
 }
 
+size_t automation::find_alias(const automation_rule_list &rules, const std::string &word, size_t except) {
+    const std::string wanted = lower(word);
+    for (size_t i = 0; i < rules.all().size(); i++) {
+        const automation_rule &r = rules.all()[i];
+        if (i != except && r.kind == automation_kind::alias && lower(r.pattern) == wanted)
+            return i;
+    }
+    return std::string::npos;
+}
+
 std::string automation::store_rule(const automation_rule &rule, automation_rule_list &rules, bool &replaced) {
     replaced = false;
     std::string problem = check_rule(rule);
@@ -515,13 +525,11 @@ std::string automation::store_rule(const automation_rule &rule, automation_rule_
         return problem;
     if (rule.kind == automation_kind::alias) {
         // One alias per word: a new one replaces the old.
-        for (size_t i = 0; i < rules.all().size(); i++) {
-            const automation_rule &old = rules.all()[i];
-            if (old.kind == rule.kind && lower(old.pattern) == lower(rule.pattern)) {
-                rules.replace(i, rule);
-                replaced = true;
-                return std::string();
-            }
+        size_t old = find_alias(rules, rule.pattern);
+        if (old != std::string::npos) {
+            rules.replace(old, rule);
+            replaced = true;
+            return std::string();
         }
     }
     rules.add(rule);

@@ -82,6 +82,10 @@ class automation {
     // replaces that (replaced is set). Empty when stored, otherwise why not
     // (check_rule's answer).
     static std::string store_rule(const automation_rule &rule, automation_rule_list &rules, bool &replaced);
+    // Where the alias of a word (in any case) is in the rules, leaving out
+    // the one at `except`; npos when there is none.
+    static size_t find_alias(const automation_rule_list &rules, const std::string &word,
+                             size_t except = std::string::npos);
     // Empty when a rule can be kept, otherwise why not (bad pattern with the
     // compiler's message, unknown colour, missing action).
     static std::string check_rule(const automation_rule &rule);

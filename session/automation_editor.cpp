@@ -3,8 +3,6 @@
 
 #include "session/automation.h"
 
-#include <strings.h>
-
 namespace {
 
 // clang-format off
@@ -136,11 +134,9 @@ std::string automation_editor::replace(int row, automation_rule rule) {
     if (!problem.empty())
         return problem;
     if (rule.kind == automation_kind::alias) {
-        for (size_t i = 0; i < list.all().size(); i++) {
-            const automation_rule &other = list.all()[i];
-            if (i != at && other.kind == rule.kind && strcasecmp(other.pattern.c_str(), rule.pattern.c_str()) == 0)
-                return "there is already an alias \"" + other.pattern + "\"";
-        }
+        size_t other = automation::find_alias(list, rule.pattern, at);
+        if (other != std::string::npos)
+            return "there is already an alias \"" + list.all()[other].pattern + "\"";
     }
     if (!same_rule(list.all()[at], rule)) {
         list.replace(at, rule);

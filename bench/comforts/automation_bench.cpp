@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/comforts/automation_rule_set.h"
 #include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_text.h"
 #include "tests/session/tagged/quiet_window.h"
@@ -20,37 +21,6 @@
 #include "text/vesk_textctrl_core.h"
 
 namespace {
-
-automation_rule make_rule(automation_kind kind, const std::string &pattern, const std::string &action,
-                          bool regex = false) {
-    automation_rule r;
-    r.kind = kind;
-    r.pattern = pattern;
-    r.action = action;
-    r.regex = regex;
-    return r;
-}
-
-// 100 triggers: most watch for words a session rarely shows, some for
-// common ones, a few are regular expressions.
-void add_triggers(automation_rule_list &rules) {
-    const char *common[] = {"tells you", "arrives from", "You are hungry", "leaves north", "You feel"};
-    for (const char *c : common)
-        rules.add(make_rule(automation_kind::trigger, c, "look"));
-    const char *regexes[] = {"^([A-Za-z]+) whispers", "([0-9]+) gold coins$", "^You died", "^Quest: (.*)$",
-                             "lightning bolt"};
-    for (const char *r : regexes)
-        rules.add(make_rule(automation_kind::trigger, r, "say $1", true));
-    for (int i = 0; rules.all().size() < 100; i++)
-        rules.add(
-            make_rule(automation_kind::trigger, "the rune of " + std::to_string(i * 7919) + " glows", "touch rune"));
-}
-
-void add_highlights(automation_rule_list &rules) {
-    const char *words[] = {"gold", "north", "south", "east", "west", "sword", "dragon", "you", "the king", "rune"};
-    for (const char *w : words)
-        rules.add(make_rule(automation_kind::highlight, w, "yellow"));
-}
 
 // Game text into the display model through the filter, as the main
 // display's print does.
@@ -107,7 +77,7 @@ void automation_figures() {
         at = nl + 1;
     }
     automation_rule_list triggers;
-    add_triggers(triggers);
+    add_bench_triggers(triggers);
     automation engine;
     engine.use_rules(&triggers);
     const long line_count = 1000000;
@@ -124,8 +94,8 @@ void automation_figures() {
     double trigger_cpu = cpu_seconds() - cpu0;
 
     automation_rule_list all;
-    add_triggers(all);
-    add_highlights(all);
+    add_bench_triggers(all);
+    add_bench_highlights(all);
     automation flood_engine;
     flood_engine.use_rules(&all);
     double without = flood_model_cpu(text, nullptr);

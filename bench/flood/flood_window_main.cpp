@@ -12,7 +12,10 @@
 // event fetched), so the figures show what the accessible text costs.
 // Without --plain or --reader the program runs itself a second time with
 // --reader and adds that run's figure (reader_mb_per_cpu_s). --mb N floods
-// N MB instead of 20 (for profiling).
+// N MB instead of 20 (for profiling). With --rules, the character has the
+// automation benchmark's 100 triggers and 10 highlights; the program then
+// runs itself again with --plain and prints both figures and what the rules
+// cost (mb_per_cpu_s_automation, flood_window_automation_cost).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "bench/comforts/automation_rule_set.h"
 #include "bench/flood/flood_measure.h"
 #include "bench/flood/flood_scenario.h"
 #include "bench/flood/flood_text.h"
@@ -114,7 +118,7 @@ struct reader_listener {
 // the reader are printed as they are. With a reader, the run has an AT-SPI
 // bus and a listener on it (flood_reader.sh) when the system has them.
 // (The client changes directory: the program is found through /proc.)
-double run_again(const char *option, const char *megabytes) {
+double run_again(const char *option, const char *megabytes, bool reader_bus = true) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
@@ -122,7 +126,7 @@ double run_again(const char *option, const char *megabytes) {
     self[n] = 0;
     const std::string script = PALVENT_SOURCE_DIR "/bench/flood/flood_reader.sh";
     std::string command;
-    if (access(script.c_str(), X_OK) == 0 && access("/usr/libexec/at-spi-bus-launcher", X_OK) == 0)
+    if (reader_bus && access(script.c_str(), X_OK) == 0 && access("/usr/libexec/at-spi-bus-launcher", X_OK) == 0)
         command = "'" + script + "' ";
     command += std::string("'") + self + "' " + option;
     if (megabytes)
@@ -205,7 +209,7 @@ void timed_tick() {
 
 int main(int argc, char **argv) {
     // The toolkit does not see the benchmark's own option.
-    bool speech = false, reader = false, plain = false;
+    bool speech = false, reader = false, plain = false, rules = false;
     const char *megabytes = nullptr;
     int kept = 1;
     for (int i = 1; i < argc; i++) {
@@ -215,6 +219,8 @@ int main(int argc, char **argv) {
             reader = true;
         else if (std::strcmp(argv[i], "--plain") == 0)
             plain = true;
+        else if (std::strcmp(argv[i], "--rules") == 0)
+            rules = true;
         else if (std::strcmp(argv[i], "--mb") == 0 && i + 1 < argc)
             megabytes = argv[++i];
         else
@@ -232,6 +238,11 @@ int main(int argc, char **argv) {
     testserver_process server;
     if (!start_window_bench("flood_window", dir, {"--scenario", scenario_path}, server, argc, argv))
         return 1;
+    // A character new to this HOME starts from these rules at login.
+    if (rules) {
+        add_bench_triggers(PConfig::instance().current().automation);
+        add_bench_highlights(PConfig::instance().current().automation);
+    }
     watch.deadline = wall_seconds() + (RUNNING_ON_VALGRIND ? 1800 : 180);
     watch.window = session_create_main_window(timed_tick, "");
     counting_speech speech_sink;
@@ -258,6 +269,7 @@ int main(int argc, char **argv) {
     }
     const double paint_ms = (cpu_seconds() - paint_start) * 1000 / paints;
     const bool complete = watch.finished;
+    const size_t rules_in_force = PConfig::instance().current().automation.all().size();
     watch.window->Destroy();
     wxEntryCleanup();
     server.stop();
@@ -293,7 +305,19 @@ int main(int argc, char **argv) {
         printf("reader_delete_events: %zu events\n", listener.removes);
         printf("reader_text_mb: %.2f MB\n", listener.bytes / 1048576.0);
     }
-    if (!reader && !plain) {
+    if (rules) {
+        printf("automation_rules: %zu rules\n", rules_in_force);
+        fflush(stdout);
+        const double with_rules = mb / (cpu > 0 ? cpu : 1e-9);
+        const double without = run_again("--plain", megabytes, false);
+        if (without < 0) {
+            fprintf(stderr, "flood_window: the run without rules failed\n");
+            return 1;
+        }
+        printf("mb_per_cpu_s_plain: %.1f MB/s\n", without);
+        printf("mb_per_cpu_s_automation: %.1f MB/s\n", with_rules);
+        printf("flood_window_automation_cost: %.1f %%\n", 100.0 * (without / with_rules - 1.0));
+    } else if (!reader && !plain) {
         fflush(stdout);
         const double with_reader = run_again(speech ? "--reader --speech" : "--reader", megabytes);
         if (with_reader < 0) {
