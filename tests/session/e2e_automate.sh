@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End to end on a virtual display: the player's automation from the command
 # line. An alias typed with real key events reaches the server expanded; a
-# "//trigger" typed in answers a line the server sends; a gagged line is
-# missing from the saved scrollback and a highlighted word is coloured in
-# it; the rules are in the character's file after the client quit.
+# "//trigger" typed in answers a line the server sends; gagged lines (plain
+# and coloured) are missing from the saved scrollback and a highlighted word
+# is coloured in it, in a plain line and in a coloured one; the rules are in
+# the character's file after the client quit.
 #   e2e_automate.sh BUILD_DIR
 set -u
 build=$1
@@ -13,7 +14,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 cat > "$work/automate.txt" <<'SCENARIO'
 kvp login "Tester"
 wait "ready"
-text "Bob advertises cheap swords.\nYou see a shiny coin.\nAnna arrives from the north.\n"
+text "Bob advertises cheap swords.\nYou see a shiny coin.\n\e[1;31mEve advertises gold.\e[0m\r\n\e[33mA second coin glints.\e[0m\r\nAnna arrives from the north.\n"
 wait "greet Anna"
 log "TRIGGER ANSWERED"
 SCENARIO
@@ -45,8 +46,11 @@ sleep 0.5
 save_log "$work/automate.html"
 grep -q "You see a shiny " "$work/automate.html" || fail "game text missing from the log"
 grep -q "Bob advertises" "$work/automate.html" && fail "the gagged line was shown"
-grep -q 'class="bcyan">coin<' "$work/automate.html" ||
-    fail "the highlight is not cyan: $(grep -o '<span[^>]*>coin<' "$work/automate.html")"
+grep -q "Eve advertises" "$work/automate.html" && fail "the gagged coloured line was shown"
+grep -q "glints" "$work/automate.html" || fail "the coloured line missing from the log"
+# The plain line's word and the coloured line's word alike.
+[ "$(grep -o 'class="bcyan">coin<' "$work/automate.html" | wc -l)" = 2 ] ||
+    fail "the highlights are not cyan: $(grep -o '<span[^>]*>coin<' "$work/automate.html")"
 
 type_line "//quit"
 expect_exit
