@@ -116,6 +116,46 @@ TEST(TextPatterns, ManyPlainPatternsShareOneScanWithCorrectSpans) {
     EXPECT_EQ(found, (std::vector<std::string>{"he@2-4", "hers@2-6", "she@1-4", "ushers@0-6"}));
 }
 
+// The patterns the raw-scan tests use: plain, plain with case, and a
+// regular expression with a literal gate.
+void add_raw_patterns(text_pattern_set &set, bool regex_without_literal) {
+    std::string error;
+    set.add("dragon", false, false, true, error);
+    set.add("Dragon", false, true, true, error);
+    set.add("([0-9]+) gold coins", true, false, false, error);
+    if (regex_without_literal)
+        set.add("^[a-z]", true, false, false, error);
+    set.finish();
+}
+
+std::vector<std::string> hit_keys(const std::vector<pattern_hit> &hits) {
+    std::vector<std::string> k;
+    for (const pattern_hit &h : hits)
+        k.push_back(std::to_string(h.id) + "@" + std::to_string(h.start) + "-" + std::to_string(h.end));
+    std::sort(k.begin(), k.end());
+    return k;
+}
+
+// Scans the line as received and its plain text; true when the raw scan
+// judged it, and then `got` and `want` are the two scans' hits as offsets
+// into the line as received.
+bool scan_both(text_pattern_set &set, const std::string &raw, std::vector<std::string> &got,
+               std::vector<std::string> &want) {
+    std::string plain;
+    std::vector<uint32_t> raw_at;
+    game_line_filter::plain_text(raw.data(), raw.size(), plain, &raw_at);
+    std::vector<pattern_hit> plain_hits, raw_hits;
+    set.scan(plain.data(), plain.size(), plain_hits);
+    for (pattern_hit &h : plain_hits) {
+        h.start = raw_at[h.start];
+        h.end = raw_at[h.end - 1] + 1;
+    }
+    bool judged = set.scan(raw.data(), raw.size(), raw_hits, true);
+    got = hit_keys(raw_hits);
+    want = hit_keys(plain_hits);
+    return judged;
+}
+
 // A line as received is scanned where it lies: colour codes, line ends and
 // null bytes are passed over as its plain text leaves them out. It finds what
 // the plain text's scan finds, at the same bytes of the line as received, or
@@ -150,39 +190,47 @@ TEST(TextPatterns, RawLinesFindWhatTheirPlainTextFindsOrDecline) {
         {"no coins at all"s, true, true},
     };
     for (const row &r : rows) {
-        const std::string &raw = r.raw;
         text_pattern_set set;
-        std::string error;
-        set.add("dragon", false, false, true, error);
-        set.add("Dragon", false, true, true, error);
-        set.add("([0-9]+) gold coins", true, false, false, error);
-        if (r.regex_without_literal)
-            set.add("^[a-z]", true, false, false, error);
-        set.finish();
-        std::string plain;
-        std::vector<uint32_t> raw_at;
-        game_line_filter::plain_text(raw.data(), raw.size(), plain, &raw_at);
-        std::vector<pattern_hit> want, got;
-        set.scan(plain.data(), plain.size(), want);
-        for (pattern_hit &h : want) {
-            h.start = raw_at[h.start];
-            h.end = raw_at[h.end - 1] + 1;
-        }
-        bool judged = set.scan(raw.data(), raw.size(), got, true);
+        add_raw_patterns(set, r.regex_without_literal);
+        std::vector<std::string> got, want;
+        bool judged = scan_both(set, r.raw, got, want);
         EXPECT_EQ(judged, r.judged_raw) << r.raw;
-        if (!judged) {
+        if (judged)
+            EXPECT_EQ(got, want) << r.raw;
+        else
             EXPECT_TRUE(got.empty()) << r.raw;
+    }
+}
+
+// Lines pieced together at random from words, colour codes, line ends and
+// null bytes: a raw scan that judges a line finds what its plain text finds.
+TEST(TextPatterns, RandomColouredLinesAgreeWithTheirPlainText) {
+    using namespace std::string_literals;
+    const std::string pieces[] = {
+        "dragon"s, "Dragon"s, "drag"s, "on"s, " "s,  "\x1b[33m"s,    "\x1b[0m"s, "\x1b[1;31m"s,
+        "\r"s,     "\0"s,     "\x1b"s, "c"s,  "12"s, " gold coins"s, "gon"s,     "x"s,
+    };
+    text_pattern_set set;
+    add_raw_patterns(set, false);
+    unsigned seed = 12345;
+    int judged_with_codes = 0, declined = 0;
+    for (int n = 0; n < 4000; n++) {
+        std::string raw;
+        for (int k = 0; k < 12; k++) {
+            seed = seed * 1103515245u + 12345u;
+            raw += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+        }
+        std::vector<std::string> got, want;
+        if (!scan_both(set, raw, got, want)) {
+            declined++;
+            EXPECT_TRUE(got.empty()) << raw;
             continue;
         }
-        auto key = [](const std::vector<pattern_hit> &hits) {
-            std::vector<std::string> k;
-            for (const pattern_hit &h : hits)
-                k.push_back(std::to_string(h.id) + "@" + std::to_string(h.start) + "-" + std::to_string(h.end));
-            std::sort(k.begin(), k.end());
-            return k;
-        };
-        EXPECT_EQ(key(got), key(want)) << r.raw;
+        EXPECT_EQ(got, want) << raw;
+        judged_with_codes += set.last_line_had_codes() && !want.empty();
     }
+    EXPECT_GT(judged_with_codes, 100) << "the coloured lines' own scan was exercised";
+    EXPECT_GT(declined, 100) << "hits across codes were declined";
 }
 
 TEST(TextPatterns, BadOrUnboundedRegexIsRefusedWithItsReason) {
