@@ -74,8 +74,11 @@ inline size_t plain_run(const unsigned char *b, size_t i, size_t length, const b
     // the run (tab, 28..31, the word holding its end) byte by byte.
     while (i + byte_scan_word <= length) {
         const uint64_t word = byte_scan_load(b + i);
-        if (byte_scan_any_below(word, ' ') | byte_scan_any_above(word, classes.last_kept))
+        const uint64_t other = byte_scan_any_below(word, ' ') | byte_scan_any_above(word, classes.last_kept);
+        if (other) {
+            i += byte_scan_first_flagged(other);
             break;
+        }
         i += byte_scan_word;
     }
     while (i < length && classes.of[b[i]] == 1 && b[i] != '\n')

@@ -31,9 +31,12 @@ int plain_text_length(const unsigned char *bytes, int length) {
     int run = 0;
     while (run + byte_scan_word <= length) {
         const uint64_t word = byte_scan_load(bytes + run);
-        if (byte_scan_any_below(word, 8) | byte_scan_any_equal(word, ';') |
-            byte_scan_any_equal(word, telnet_protocol_parser::telnet_iac))
+        const uint64_t stops = byte_scan_any_below(word, 8) | byte_scan_any_equal(word, ';') |
+                               byte_scan_any_equal(word, telnet_protocol_parser::telnet_iac);
+        if (stops) {
+            run += byte_scan_first_flagged(stops);
             break;
+        }
         run += byte_scan_word;
     }
     while (run < length && !text_stops.stop[bytes[run]])

@@ -54,4 +54,30 @@ TEST(byte_scan, every_value_at_every_place) {
     }
 }
 
+// The first flagged byte is the first true match, whatever follows it: bytes
+// beside the limit, which a borrow or carry from the match could flag.
+TEST(byte_scan, first_flagged_is_the_first_match) {
+    for (const scan_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int place = 0; place < byte_scan_word; place++)
+            for (unsigned value = 0; value < 256; value++) {
+                if (!c.matches(value, c.limit))
+                    continue;
+                for (int after = -2; after <= 2; after++) {
+                    unsigned char bytes[byte_scan_word];
+                    for (int i = 0; i < byte_scan_word; i++)
+                        bytes[i] = i < place ? c.fillers[0] : (unsigned char)(c.limit + after + i);
+                    bytes[place] = (unsigned char)value;
+                    const uint64_t flags = c.test(byte_scan_load(bytes), c.limit);
+                    ASSERT_NE(flags, 0u);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                    ASSERT_EQ(byte_scan_first_flagged(flags), place) << "value " << value << " after " << after;
+#else
+                    ASSERT_EQ(byte_scan_first_flagged(flags), 0);
+#endif
+                }
+            }
+    }
+}
+
 } // namespace
