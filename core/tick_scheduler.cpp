@@ -29,6 +29,7 @@ void tick_scheduler::set_port(tick_wake_port *given) {
     port = given;
     sleeping = false;
     idle_ticks = 0;
+    linger_limit = linger_ticks;
     if (port)
         port->tick_every_period();
 }
@@ -61,11 +62,16 @@ int64_t tick_scheduler::earliest_due(int64_t now_ms) {
 void tick_scheduler::tick_done(int64_t now_ms) {
     if (!port)
         return;
-    if (wake_requested.exchange(false) || any_busy()) {
+    if (wake_requested.exchange(false)) {
+        idle_ticks = 0;
+        linger_limit = linger_ticks;
+        return;
+    }
+    if (any_busy()) {
         idle_ticks = 0;
         return;
     }
-    if (++idle_ticks < linger_ticks)
+    if (++idle_ticks < linger_limit)
         return;
     int64_t due = earliest_due(now_ms);
     if (due <= now_ms)
@@ -102,8 +108,11 @@ int64_t tick_scheduler::woken(int64_t now_ms) {
     }
     sleeping = false;
     // A wake-up by time alone sleeps again after this tick unless it finds
-    // work; descriptors and wake() mark themselves busy.
+    // work; descriptors and wake() mark themselves busy. Without a wake()
+    // (which tick_done sees and answers with the full linger) the burst that
+    // follows is a quiet one.
     idle_ticks = linger_ticks;
+    linger_limit = quiet_linger_ticks;
     if (port)
         port->tick_every_period();
     return std::min(now_ms, planned_wake_ms);

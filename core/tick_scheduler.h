@@ -40,8 +40,13 @@ class tick_wake_port {
 class tick_scheduler {
   public:
     static constexpr int period_ms = 20;
-    // Ticks without work after the last busy one before the loop sleeps.
+    // Ticks without work after the last busy one before the loop sleeps,
+    // after player input or a posted event (more usually follows soon).
     static constexpr int linger_ticks = 10;
+    // The same after a sleep ended by time or by a descriptor with no wake()
+    // since (the pulse, a keepalive reply, a line the server sent unasked):
+    // one empty tick shows the burst is over, and the loop sleeps again.
+    static constexpr int quiet_linger_ticks = 1;
 
     tick_scheduler();
     ~tick_scheduler();
@@ -82,6 +87,7 @@ class tick_scheduler {
     std::vector<entry> sources;
     int next_id = 1;
     int idle_ticks = 0;
+    int linger_limit = linger_ticks; // linger_ticks or quiet_linger_ticks
     int64_t planned_wake_ms = 0;
     std::atomic<bool> sleeping{false};
     std::atomic<bool> wake_requested{false};

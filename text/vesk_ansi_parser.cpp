@@ -2,6 +2,8 @@
 // handed over when it fills, before a code and at the end of the input.
 #include "text/vesk_ansi_parser.h"
 
+#include "core/byte_scan.h"
+
 namespace {
 
 const size_t work_size = 1024;
@@ -9,9 +11,10 @@ const size_t work_size = 1024;
 // What normal-state bytes become: 0 dropped, 1 kept, 2 shown as ".".
 struct byte_classes {
     unsigned char of[256];
-    byte_classes(int last_kept) {
+    unsigned last_kept; // the highest kept byte; ' ' up to it are the plain run bytes
+    explicit byte_classes(int last) : last_kept(unsigned(last)) {
         for (int c = 0; c < 256; c++)
-            of[c] = c >= 128 ? 2 : (c == '\t' || c == '\n' || (c >= 28 && c <= last_kept)) ? 1 : 0;
+            of[c] = c >= 128 ? 2 : (c == '\t' || c == '\n' || (c >= 28 && c <= last)) ? 1 : 0;
     }
 };
 
@@ -67,6 +70,17 @@ inline bool text_byte(unsigned char c, unsigned char introducer, const byte_clas
 inline size_t plain_run(const unsigned char *b, size_t i, size_t length, const byte_classes &classes,
                         work_buffer &work) {
     const size_t start = i;
+    // Printable bytes (' ' to the last kept one) a word at a time; the rest of
+    // the run (tab, 28..31, the word holding its end) byte by byte.
+    while (i + byte_scan_word <= length) {
+        const uint64_t word = byte_scan_load(b + i);
+        const uint64_t other = byte_scan_any_below(word, ' ') | byte_scan_any_above(word, classes.last_kept);
+        if (other) {
+            i += byte_scan_first_flagged(other);
+            break;
+        }
+        i += byte_scan_word;
+    }
     while (i < length && classes.of[b[i]] == 1 && b[i] != '\n')
         i++;
     const bool newline = i < length && b[i] == '\n';

@@ -7,6 +7,9 @@
 // to its own test server, and prints
 //   idle_cpu_pct_window: its CPU while connected and idle (30 s)
 //   wakeups_per_s:       its context switches a second, all threads
+//   wakeups_per_s_second_half: the same over the last 15 s, when the
+//                        toolkit's caret blink after the window got the
+//                        focus (10 s by the desktop's default) has ended
 #include "core/log.h"
 #include "core/main_loop.h"
 #include "core/vesk_time.h"
@@ -188,7 +191,7 @@ long long process_context_switches(pid_t pid) {
 // The real client window, connected to its own test server and left alone
 // for `seconds`: CPU in per cent of a core and wake-ups a second. False
 // when it could not be measured.
-bool measure_window_idle(int seconds, double &cpu_pct, double &wakeups) {
+bool measure_window_idle(int seconds, double &cpu_pct, double &wakeups, double &wakeups_second_half) {
     server_process server;
     if (!server.start(std::string(PALVENT_BINARY_DIR) + "/palvent-testserver"))
         return false;
@@ -228,13 +231,19 @@ bool measure_window_idle(int seconds, double &cpu_pct, double &wakeups) {
             long long cpu_before = process_cpu_ticks(client);
             long long switches_before = process_context_switches(client);
             int64_t start = vesk_time_us();
-            sleep_ms(seconds * 1000);
+            sleep_ms(seconds * 1000 / 2);
+            long long switches_half = process_context_switches(client);
+            int64_t half = vesk_time_us();
+            sleep_ms(seconds * 1000 - seconds * 1000 / 2);
             long long cpu_after = process_cpu_ticks(client);
             long long switches_after = process_context_switches(client);
-            double wall = (vesk_time_us() - start) / 1e6;
-            if (cpu_before >= 0 && cpu_after >= 0 && switches_before >= 0 && switches_after >= 0) {
+            int64_t end = vesk_time_us();
+            double wall = (end - start) / 1e6;
+            if (cpu_before >= 0 && cpu_after >= 0 && switches_before >= 0 && switches_half >= 0 &&
+                switches_after >= 0) {
                 cpu_pct = (cpu_after - cpu_before) / (double)sysconf(_SC_CLK_TCK) / wall * 100.0;
                 wakeups = (switches_after - switches_before) / wall;
+                wakeups_second_half = (switches_after - switches_half) / ((end - half) / 1e6);
                 measured = true;
             }
         }
@@ -345,13 +354,14 @@ int main() {
     tick_until(window, 200, [] { return false; });
     server.stop();
     if (std::getenv("DISPLAY")) {
-        double window_cpu = 0, wakeups = 0;
-        if (!measure_window_idle(30, window_cpu, wakeups)) {
+        double window_cpu = 0, wakeups = 0, wakeups_second_half = 0;
+        if (!measure_window_idle(30, window_cpu, wakeups, wakeups_second_half)) {
             std::fprintf(stderr, "session_idle: the client window could not be measured\n");
             return 1;
         }
         std::printf("idle_cpu_pct_window: %.3f %%\n", window_cpu);
         std::printf("wakeups_per_s: %.2f wakeups/s\n", wakeups);
+        std::printf("wakeups_per_s_second_half: %.2f wakeups/s\n", wakeups_second_half);
     } else {
         std::fprintf(stderr, "session_idle: no display, the window figures need xvfb-run\n");
     }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/byte_scan.h"
+
 namespace {
 
 const char *const where = "telnet_protocol_parser::process_tagged_rx_text()";
@@ -21,6 +23,26 @@ struct text_stop_table {
     }
 };
 const text_stop_table text_stops;
+
+// Length of the plain text at the start of `bytes`: up to the next byte that
+// needs a decision. Words with no byte below 8 (NUL, bell), no ';' and no
+// IAC are passed whole.
+int plain_text_length(const unsigned char *bytes, int length) {
+    int run = 0;
+    while (run + byte_scan_word <= length) {
+        const uint64_t word = byte_scan_load(bytes + run);
+        const uint64_t stops = byte_scan_any_below(word, 8) | byte_scan_any_equal(word, ';') |
+                               byte_scan_any_equal(word, telnet_protocol_parser::telnet_iac);
+        if (stops) {
+            run += byte_scan_first_flagged(stops);
+            break;
+        }
+        run += byte_scan_word;
+    }
+    while (run < length && !text_stops.stop[bytes[run]])
+        run++;
+    return run;
+}
 
 } // namespace
 
@@ -58,12 +80,21 @@ void telnet_protocol_parser::collect(char c) {
     text[collected++] = c;
 }
 
-// Copies plain text up to the next byte that needs a decision; returns how
-// many bytes were taken. This is the hot path of a text flood.
+// Takes the plain text up to the next byte that needs a decision; returns how
+// many bytes were taken. This is the hot path of a text flood. A run that
+// starts a piece and ends where the text is handed over anyway (a bell, a
+// ';', IAC or the end of the block; not a NUL, which is dropped from the
+// piece) goes to the sink straight from the block, in the same pieces the
+// buffer would have made.
 int telnet_protocol_parser::collect_run(const unsigned char *bytes, int length) {
-    int run = 0;
-    while (run < length && !text_stops.stop[bytes[run]])
-        run++;
+    const int run = plain_text_length(bytes, length);
+    if (collected == 0 && (run == length || bytes[run] != 0)) {
+        for (int at = 0; at < run; at += text_buffer_size) {
+            const int piece = run - at < text_buffer_size ? run - at : text_buffer_size;
+            sink->display_text(reinterpret_cast<const char *>(bytes) + at, piece);
+        }
+        return run;
+    }
     int taken = 0;
     while (taken < run) {
         if (collected == text_buffer_size)

@@ -1,5 +1,7 @@
 #include "core/vesk_base64.h"
 #include "core/vesk_crc32.h"
+
+#include <zlib.h>
 #include "core/vesk_sha256.h"
 #include "core/string_buffer.h"
 #include "shell_oracle.h"
@@ -42,6 +44,28 @@ TEST(Crc32, MatchesCheckValueAndIncrementalForm) {
     std::string data = random_bytes(10000, 1);
     uint32_t split = vesk_crc32_update(vesk_crc32_update(0, data.data(), 3333), data.data() + 3333, 10000 - 3333);
     EXPECT_EQ(split, vesk_crc32(data.data(), data.size()));
+}
+
+// Every length up to a few folding blocks and some long ones, at every
+// alignment, from a fresh start and continuing a running CRC: the same
+// values as zlib's table walk.
+TEST(Crc32, LongInputsMatchZlibAtEveryLengthAndAlignment) {
+    const std::string data = random_bytes(70000, 7);
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(data.data());
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 300; n++)
+        lengths.push_back(n);
+    for (size_t n : {511, 512, 1000, 4103, 10000, 65539})
+        lengths.push_back(n);
+    for (size_t length : lengths)
+        for (size_t offset = 0; offset < 16; offset++) {
+            const uint32_t want = static_cast<uint32_t>(crc32(0, bytes + offset, static_cast<uInt>(length)));
+            ASSERT_EQ(vesk_crc32(bytes + offset, length), want) << length << " bytes at " << offset;
+            const uint32_t running = 0x12345678u;
+            ASSERT_EQ(vesk_crc32_update(running, bytes + offset, length),
+                      static_cast<uint32_t>(crc32(running, bytes + offset, static_cast<uInt>(length))))
+                << length << " bytes at " << offset << " after others";
+        }
 }
 
 TEST(Sha256, MatchesFipsVectors) {

@@ -175,7 +175,6 @@ TEST_F(TickSchedulerTest, WorkRunsWithinOneTickOfBecomingDue) {
     loop.run_for(100);
     ASSERT_EQ(reads_at.size(), 1u);
     EXPECT_LE(reads_at[0] - sent, tick_scheduler::period_ms);
-    EXPECT_TRUE(loop.periodic) << "ticking goes on a while after activity";
     loop.run_for(1000);
     ASSERT_FALSE(loop.periodic);
 
@@ -211,6 +210,56 @@ TEST_F(TickSchedulerTest, WorkRunsWithinOneTickOfBecomingDue) {
     loop.run_for(5);
     EXPECT_TRUE(loop.periodic);
     EXPECT_EQ(loop.ticks_between(woken, clock.ms()), 1);
+}
+
+// Bytes the server sends unasked (a keepalive reply, a line of text) wake a
+// sleeping loop for the tick that reads them and one empty tick after it;
+// player input (wake()) keeps the tick running for the full linger, as more
+// usually follows it.
+TEST_F(TickSchedulerTest, QuietBurstSleepsAtOnceAndInputLingers) {
+    loop.run_for(1500);
+    ASSERT_FALSE(loop.periodic);
+    const struct {
+        const char *name;
+        bool by_input;
+        int min_ticks, max_ticks;
+    } cases[] = {
+        {"bytes from the server", false, 1, 1 + tick_scheduler::quiet_linger_ticks},
+        {"player input", true, tick_scheduler::linger_ticks, tick_scheduler::linger_ticks + 1},
+        {"bytes from the server again", false, 1, 1 + tick_scheduler::quiet_linger_ticks},
+    };
+    for (const auto &c : cases) {
+        // Start well inside a second, so the pulse's wake-up is not counted.
+        loop.run_for(1000 - clock.ms() % 1000 + 100);
+        ASSERT_FALSE(loop.periodic) << c.name;
+        const int64_t start = clock.ms();
+        if (c.by_input)
+            scheduler.wake();
+        else
+            socket.send_bytes();
+        loop.run_for(600);
+        EXPECT_FALSE(loop.periodic) << c.name;
+        EXPECT_GE(loop.ticks_between(start, clock.ms()), c.min_ticks) << c.name;
+        EXPECT_LE(loop.ticks_between(start, clock.ms()), c.max_ticks) << c.name;
+    }
+}
+
+// A keepalive exchange: the pulse sends, the reply arrives a few
+// milliseconds later while the loop lingers or sleeps; either way the
+// second costs only a few ticks.
+TEST_F(TickSchedulerTest, KeepaliveReplyCostsFewTicks) {
+    loop.run_for(1500);
+    const int replies[] = {2, 15, 60};
+    for (int delay : replies) {
+        loop.run_for(1000 - clock.ms() % 1000 + 10); // just after the pulse
+        const int64_t start = clock.ms();
+        loop.run_for(delay);
+        socket.send_bytes();
+        loop.run_for(1000 - delay - 30);
+        EXPECT_LE(loop.ticks_between(start, clock.ms()), 1 + 1 + tick_scheduler::quiet_linger_ticks)
+            << "reply after " << delay << " ms";
+        EXPECT_FALSE(loop.periodic);
+    }
 }
 
 // While a source is busy (a connect under way) the tick runs every period;

@@ -136,6 +136,77 @@ TEST(telnet_protocol_parser, table_whole_and_split_at_every_byte) {
     }
 }
 
+// Text shown as the recording sink writes it.
+std::string shown(const std::string &text) { return text.empty() ? "" : "[text:" + text + "]"; }
+
+// Each byte that needs a decision (and some that do not) at every place of
+// the first words of a plain run, so the word-at-a-time scan meets it
+// wherever it falls: the run before and after it is shown as usual.
+TEST(telnet_protocol_parser, special_bytes_at_every_place_of_a_run) {
+    const std::string nul(1, '\0');
+    const struct {
+        const char *name;
+        std::string middle;
+        std::string between; // what shows between the two runs
+        bool joins;          // the runs join into one text
+    } specials[] = {
+        {"bell", "\x07", "[beep]", false},
+        {"nul", nul, "", true},
+        {"literal semicolon", ";;", ";", true},
+        {"doubled iac", iac + iac, "", true},
+        {"dont echo", dont_echo, "[password on]", false},
+        {"tag", ";smap;1;emap;", "[tag map=1]", false},
+        {"type-only tag", ";tunappend;", "[tag unappend=]", false},
+        {"carriage return and newline", "\r\n", "\r\n", true},
+        {"utf-8 letter", "\xc3\xa9", "\xc3\xa9", true},
+        {"escape code", "\x1b[31m", "\x1b[31m", true},
+        {"colon and less-than beside ';'", ":<", ":<", true},
+    };
+    const std::string plain = "The dragon breathes fire at you!";
+    for (const auto &c : specials) {
+        for (size_t place = 0; place <= 17; place++) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(place));
+            const std::string before = plain.substr(0, place), after = plain.substr(place);
+            const std::string expected = c.joins ? shown(before + c.between + after)
+                                                 : shown(before) + c.between + shown(after);
+            const std::string stream = before + c.middle + after;
+            ASSERT_EQ(feed(stream, {}), expected);
+            for (size_t cut = 1; cut < stream.size(); cut++)
+                ASSERT_EQ(feed(stream, {cut}), expected) << "cut at " << cut;
+        }
+    }
+}
+
+// The pieces the sink gets: one per run of text between the bytes that hand
+// text over, however long the run and wherever the block starts.
+TEST(telnet_protocol_parser, pieces_end_where_text_is_handed_over) {
+    struct piece_sink : recording_sink {
+        std::vector<std::string> pieces;
+        void display_text(const char *bytes, int length) override { pieces.emplace_back(bytes, length); }
+    };
+    const std::string nul(1, '\0');
+    const std::string long_run(telnet_protocol_parser::text_buffer_size + 5, 'x');
+    const struct {
+        const char *name;
+        std::string stream;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"bell splits", "abcdefghij\x07klmnopqrstuv", {"abcdefghij", "klmnopqrstuv"}},
+        {"nul joins", "abcdefghij" + nul + "klmnopqrstuv", {"abcdefghijklmnopqrstuv"}},
+        {"literal semicolon joins the rest", "abcdefghij;;klmnopqrstuv", {"abcdefghij", ";klmnopqrstuv"}},
+        {"tag splits", "abcdefghij;tx;klmnopqrstuv", {"abcdefghij", "klmnopqrstuv"}},
+        {"long run in buffer-sized pieces", long_run, {long_run.substr(0, 10000), "xxxxx"}},
+        {"nul then long run", nul + long_run, {long_run.substr(0, 10000), "xxxxx"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        piece_sink sink;
+        telnet_protocol_parser parser(&sink);
+        parser.process_tagged_rx_text(c.stream.data(), static_cast<int>(c.stream.size()));
+        EXPECT_EQ(sink.pieces, c.pieces);
+    }
+}
+
 TEST(telnet_protocol_parser, long_text_arrives_whole_in_pieces_of_at_most_the_buffer) {
     std::string text;
     for (int i = 0; text.size() < 35000; i++)
