@@ -5,6 +5,7 @@
 // limit dropping the oldest lines. Both logs must stay byte for byte what
 // they were when the copies were made.
 #include "ansi_test_util.h"
+#include "text/vesk_ansi_palette.h"
 #include "text/vesk_log_save.h"
 
 #include <cstdlib>
@@ -94,13 +95,61 @@ struct saved_log_golden : ::testing::Test {
 TEST_F(saved_log_golden, PlainLogMatchesTheStoredCopy) {
     ASSERT_GT(f.ctrl.store().dropped_lines(), 0u);
     f.display.flush_pending();
-    expect_stored(written([&](FILE *out) { return write_text_log(f.display.render_list(), out); }), "saved_log.txt");
+    expect_stored(written([&](FILE *out) { return write_text_log(f.received(), out); }), "saved_log.txt");
 }
 
 TEST_F(saved_log_golden, HtmlLogMatchesTheStoredCopy) {
     f.display.flush_pending();
-    expect_stored(written([&](FILE *out) { return write_html_log(f.display.render_list(), out, 1700000000); }),
+    expect_stored(written([&](FILE *out) { return write_html_log(f.received(), out, 1700000000); }),
                   "saved_log.html");
+}
+
+// A clear with blank lines after it, a palette change, and text held back
+// by a suspension: the logs saved while suspended and after the replay.
+struct saved_log_suspended : ::testing::Test {
+    display_fixture f;
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        for (int i = 0; i < 12; i++) {
+            const std::string block = session_block(i);
+            f.display.xdisplay_ansi_text(block.data(), block.size());
+        }
+        f.display.clear();
+        f.display.set_ansi_colour(ansi_m_bright, ansi_m_white);
+        f.display.print_text("\n\nScreen cleared.\n");
+        f.display.reset_colour();
+        for (int i = 12; i < 30; i++) {
+            const std::string block = session_block(i);
+            f.display.xdisplay_ansi_text(block.data(), block.size());
+            f.display.flush_pending();
+        }
+        ansi_palette_select(2);
+        f.display.xdisplay_ansi_text("\x1b[32mgreen in another palette\x1b[33m\tand yellow\n", 46);
+        ansi_palette_select(0);
+        f.display.xdisplay_ansi_text("\x1b[32mgreen again\n\x1b[0m", 21);
+        f.display.suspend_updates();
+        for (int i = 30; i < 45; i++) {
+            const std::string block = session_block(i);
+            f.display.xdisplay_ansi_text(block.data(), block.size());
+            f.display.flush_pending();
+        }
+    }
+};
+
+TEST_F(saved_log_suspended, LogsWhileSuspendedMatchTheStoredCopies) {
+    f.display.flush_pending();
+    expect_stored(written([&](FILE *out) { return write_text_log(f.received(), out); }), "held_log.txt");
+    expect_stored(written([&](FILE *out) { return write_html_log(f.received(), out, 1700000000); }), "held_log.html");
+}
+
+TEST_F(saved_log_suspended, LogsAfterTheReplayMatchTheStoredCopies) {
+    f.display.resume_updates();
+    f.display.xdisplay_ansi_text("\x1b[36mafter\tthe replay\n", 22);
+    f.display.flush_pending();
+    expect_stored(written([&](FILE *out) { return write_text_log(f.received(), out); }), "resumed_log.txt");
+    expect_stored(written([&](FILE *out) { return write_html_log(f.received(), out, 1700000000); }),
+                  "resumed_log.html");
 }
 
 } // namespace
