@@ -190,3 +190,43 @@ TEST(log_save_spans, ALongRunIsSplitIntoSpansOfAtMost65535Characters) {
 }
 
 } // namespace
+
+namespace {
+
+// Whatever mix of tabs, line ends, colours and text block ends arrives, the
+// plain log gives back exactly the printed text (no limit reached).
+TEST(log_save_text, ThePlainLogIsThePrintedTextForAnyMix) {
+    const char alphabet[] = "ab \t\t\n";
+    for (unsigned seed = 1; seed <= 40; seed++) {
+        display_fixture f;
+        f.ctrl.set_client_size(int(seed % 7 + 3) * 7, 140); // wrapped at 3 to 9 columns
+        f.ctrl.rebuild_lines();
+        unsigned state = seed;
+        auto next = [&](unsigned n) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % n;
+        };
+        std::string printed;
+        for (int step = 0; step < 300; step++) {
+            std::string piece;
+            for (unsigned k = 0, n = 1 + next(12); k < n; k++)
+                piece += alphabet[next(sizeof alphabet - 1)];
+            if (next(4) == 0)
+                f.display.set_ansi_colour(next(2) ? ansi_m_bright : ansi_m_reset, ansi_m_red + int(next(7)));
+            if (next(5) == 0)
+                f.display.flush_pending();
+            f.display.print_text(piece.data(), piece.size());
+            printed += piece;
+        }
+        f.display.flush_pending();
+        char *data = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&data, &size);
+        ASSERT_EQ(1, write_text_log(f.received(), out));
+        std::fclose(out);
+        EXPECT_EQ(printed, std::string(data, size)) << "seed " << seed;
+        std::free(data);
+    }
+}
+
+} // namespace
