@@ -84,6 +84,9 @@ std::string session_log_html_line(const vesk_line_store::line_view &line) {
     std::string out;
     for (uint32_t r = 0; r < line.run_count; r++) {
         const uint32_t from = line.runs[r].start;
+        // Runs of one colour that arrived apart make one span.
+        while (r + 1 < line.run_count && line.runs[r + 1].rgb == line.runs[r].rgb)
+            r++;
         const uint32_t to = r + 1 < line.run_count ? line.runs[r + 1].start : line.length;
         if (to <= from || from >= line.length)
             continue;

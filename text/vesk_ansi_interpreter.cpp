@@ -1,8 +1,9 @@
-// ANSI display logic: colour state changes, pending runs and the render
-// list, suspension with replay, and clearing.
+// ANSI display logic: colour state changes, pending runs, the text held
+// while suspended and its replay, and clearing.
 #include "text/vesk_ansi_interpreter.h"
 
 #include "core/log.h"
+#include "text/received_style.h"
 #include "text/vesk_ansi_palette.h"
 
 #include <cstring>
@@ -53,27 +54,24 @@ void vesk_ansi_interpreter::print_text(const char *text, size_t length) {
     if (!pending_length) {
         pending_state = applied;
         pending_palette = current_palette;
+        begin_received_run();
     }
-    list.append_open(text, length, pending_state.flags, pending_state.code, pending_palette);
     pending_length += length;
-    if (!suspended && ctrl) {
+    if (suspended) {
+        list.append_open(text, length, pending_state.flags, pending_state.code, pending_palette);
+    } else if (ctrl) {
         if (parsing)
             ctrl->add_text_unlocked(text, length);
         else
             ctrl->add_text(text, length);
-        drop_lines_the_store_dropped();
     }
 }
 
-// The received text a log save writes goes with the scrollback's oldest
-// lines, so the two stay the same size.
-void vesk_ansi_interpreter::drop_lines_the_store_dropped() {
-    const uint64_t dropped = ctrl->store().dropped_lines();
-    if (dropped == store_dropped)
-        return;
-    const size_t entries = list.drop_front_lines(dropped - store_dropped);
-    store_dropped = dropped;
-    mark = mark > entries ? mark - entries : 0;
+// A new received run: its text gets a style byte of its own in the store.
+void vesk_ansi_interpreter::begin_received_run() {
+    serial++;
+    if (ctrl)
+        ctrl->set_run_style(received_style_pack(pending_state.flags, pending_state.code, serial));
 }
 
 void vesk_ansi_interpreter::render_flush() {
@@ -220,8 +218,6 @@ void vesk_ansi_interpreter::suspend_updates() {
         return;
     }
     flush_pending();
-    has_mark = list.size() > 0;
-    mark = list.size();
     suspended = true;
 }
 
@@ -232,16 +228,20 @@ void vesk_ansi_interpreter::resume_updates() {
     }
     flush_pending();
     suspended = false;
-    if (!ctrl)
+    if (!ctrl) {
+        list.clear();
         return;
-    if (!has_mark)
+    }
+    if (clear_on_resume)
         ctrl->clear_all();
-    list.for_each(has_mark ? mark : 0, [&](const char *text, size_t length, const vesk_render_list::entry &e) {
+    clear_on_resume = false;
+    list.for_each(0, [&](const char *text, size_t length, const vesk_render_list::entry &e) {
         show_colours(vesk_rgb::from_packed(ansi_palette_rgb(e.palette, ansi_palette_index(e.flags, e.code))),
                      e.flags);
+        ctrl->set_run_style(received_style_pack(e.flags, e.code, ++serial));
         ctrl->add_text(text, length);
     });
-    has_mark = false;
+    list.clear();
     show_colours(current_rgb, applied.flags);
     ctrl->follow_bottom();
     ctrl->update_scrollbar();
@@ -250,7 +250,7 @@ void vesk_ansi_interpreter::resume_updates() {
 void vesk_ansi_interpreter::clear() {
     pending_length = 0;
     list.clear();
-    has_mark = false;
+    clear_on_resume = suspended;
     if (!suspended && ctrl)
         ctrl->clear_all();
     current = colour_state{0, 55};

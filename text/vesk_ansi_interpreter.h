@@ -1,6 +1,8 @@
 // What an ANSI display does with parsed game and channel text: the colour
-// state, the pending run and the render list, suspension and replay. It
-// drives a text control model; the wx display window owns one of these.
+// state, the pending run, suspension and replay. Text goes into the text
+// control's line store with a style byte per received run (what the saved
+// log needs); only while updates are suspended is it held in the render
+// list, until the replay. The wx display window owns one of these.
 #pragma once
 
 #include "text/vesk_ansi_parser.h"
@@ -65,7 +67,8 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
 
     bool updates_suspended() const { return suspended; }
     bool text_arrived = false;
-    const vesk_render_list &render_list() const { return list; }
+    // The text received while suspended, not yet in the control.
+    const vesk_render_list &held_text() const { return list; }
     colour_state state() const { return current; }
     vesk_rgb text_colour() const { return current_rgb; }
 
@@ -82,22 +85,21 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     void apply_m_value(int value);
     void process_color_state_change();
     void show_colours(const vesk_rgb &rgb, int flags);
-    void drop_lines_the_store_dropped();
+    void begin_received_run();
 
     vesk_textctrl_core *ctrl;
     ansi_parser_state ansi_state, tilde_state;
     colour_state current, applied;
     vesk_rgb current_rgb;
     int current_palette = 0;
-    // The pending run grows as the open entry of the render list (never cut
-    // short); here its length and the state it was received in.
+    // The pending run: the text received in one state since the last
+    // flush, its length and the state; `serial` counts the runs.
     size_t pending_length = 0;
     colour_state pending_state;
     int pending_palette = 0;
-    vesk_render_list list;
+    unsigned serial = 0;
+    vesk_render_list list; // held while suspended
     bool suspended = false;
-    bool parsing = false; // the control's lock is held for the whole block
-    bool has_mark = false;
-    size_t mark = 0;            // entries before the suspension
-    uint64_t store_dropped = 0; // the control's lines dropped at its limit, as followed here
+    bool clear_on_resume = false; // cleared while suspended: the control too, at the replay
+    bool parsing = false;         // the control's lock is held for the whole block
 };

@@ -31,7 +31,9 @@ void vesk_line_store::clear() {
     runs.clear();
     sources.clear();
     render.clear();
-    sources.push_back(source_line{0, 0, 0});
+    tabs.clear();
+    skipped_ends.clear();
+    sources.push_back(source_line{0, 0, 0, 0});
     begin_render_line(0, 0);
 }
 
@@ -84,7 +86,8 @@ void vesk_line_store::wrap_source_tail(uint32_t source_index) {
     }
 }
 
-void vesk_line_store::append(const char *text, size_t length, uint32_t rgb) {
+void vesk_line_store::append(const char *text, size_t length, uint32_t rgb, uint8_t style) {
+    rgb &= 0xffffffu;
     const char *p = text, *end = text + length;
     while (p < end) {
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
@@ -92,8 +95,8 @@ void vesk_line_store::append(const char *text, size_t length, uint32_t rgb) {
         if (seg_end > p) {
             const uint32_t index = uint32_t(sources.size() - 1);
             source_line &src = sources.back();
-            if (src.first_run == runs.size() || runs.back().rgb != rgb)
-                runs.push_back(run{src.length, rgb});
+            if (src.first_run == runs.size() || runs.back().rgb != rgb || runs.back().style != style)
+                runs.push_back(run{src.length, rgb, style});
             arena.append(p, size_t(seg_end - p));
             src.length += uint32_t(seg_end - p);
             // Only a line that might be too wide is measured.
@@ -102,11 +105,21 @@ void vesk_line_store::append(const char *text, size_t length, uint32_t rgb) {
         }
         if (!nl)
             break;
-        sources.push_back(source_line{arena.size(), 0, uint32_t(runs.size())});
+        sources.back().end_style = style;
+        sources.push_back(source_line{arena.size(), 0, 0, uint32_t(runs.size())});
         begin_render_line(uint32_t(sources.size() - 1), 0);
         p = nl + 1;
     }
     drop_oldest_if_due();
+}
+
+void vesk_line_store::append_tab(uint32_t rgb, uint8_t style) {
+    static const char spaces[tab_stop + 1] = "        ";
+    const uint32_t count = tab_stop - sources.back().length % tab_stop;
+    append(spaces, count, rgb, style);
+    // Found after the append: it may have dropped the oldest lines and moved
+    // the arena, never the growing line.
+    tabs.push_back(arena.size() - count);
 }
 
 void vesk_line_store::set_line_limit(size_t lines) {
@@ -143,6 +156,10 @@ void vesk_line_store::drop_oldest(size_t count) {
     runs.erase_front(run_cut);
     sources.erase_front(count);
     render.erase_front(render_cut);
+    tabs.erase(tabs.begin(), std::lower_bound(tabs.begin(), tabs.end(), text_cut));
+    for (size_t i = 0; i < tabs.size(); i++)
+        tabs[i] -= text_cut;
+    skipped_ends.clear();
     for (size_t i = 0; i < sources.size(); i++) {
         sources[i].pos -= text_cut;
         sources[i].first_run -= run_cut;
@@ -199,7 +216,8 @@ int64_t vesk_line_store::line_width(int line) const {
 }
 
 size_t vesk_line_store::memory_bytes() const {
-    return arena.resident_bytes() + runs.resident_bytes() + sources.resident_bytes() + render.resident_bytes();
+    return arena.resident_bytes() + runs.resident_bytes() + sources.resident_bytes() + render.resident_bytes() +
+           tabs.capacity() * sizeof(uint64_t) + skipped_ends.capacity();
 }
 
 bool vesk_line_store::numbered_line(uint64_t number, line_view &out) const {

@@ -1,23 +1,29 @@
 // The scrollback's storage: every received character once, in one byte
 // arena, with colour runs per source (hard) line and render (screen) lines
 // derived from them by wrapping. Compact by design: about 16 bytes per line,
-// 8 per colour change and one per character, plus 8 per screen line.
+// 8 per colour change and one per character, plus 8 per screen line. It is
+// also what the saved logs read: runs and line ends carry the sender's style
+// byte, and the places of expanded tabs are kept.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include "text/vesk_mapped_array.h"
 
 class vesk_line_store {
   public:
     struct run {
-        uint32_t start; // offset in the source line where this colour starts
-        uint32_t rgb;   // 0x00RRGGBB
+        uint32_t start;     // offset in the source line where this colour starts
+        uint32_t rgb : 24;  // 0xRRGGBB
+        uint32_t style : 8; // the sender's style byte (text/received_style.h)
     };
     struct source_line {
-        uint64_t pos;       // offset of the line's text in the arena
-        uint32_t length;    // characters, without the line end
-        uint32_t first_run; // index of its first run
+        uint64_t pos : 56;      // offset of the line's text in the arena
+        uint64_t end_style : 8; // style byte of the line end
+        uint32_t length;        // characters, without the line end
+        uint32_t first_run;     // index of its first run
     };
     struct render_line {
         uint32_t source; // source line it shows
@@ -50,8 +56,16 @@ class vesk_line_store {
         uint32_t run_count = 0;
     };
 
-    // Appends text in one colour; "\n" ends the source line.
-    void append(const char *text, size_t length, uint32_t rgb);
+    // Appends text in one colour and style; "\n" ends the source line.
+    void append(const char *text, size_t length, uint32_t rgb, uint8_t style = 0);
+    // Appends a tab as spaces up to the next tab stop, remembering where it
+    // was so the received text can be given back.
+    void append_tab(uint32_t rgb, uint8_t style = 0);
+    static const uint32_t tab_stop = 8;
+    // A line end that was not stored (blank lines at the top after a clear
+    // are not shown); the saved log still writes it before the first line.
+    void skipped_line_end(uint8_t style) { skipped_ends.push_back(char(style)); }
+    const std::string &skipped_line_ends() const { return skipped_ends; }
     void clear();
 
     // The scrollback limit: past `lines` source lines (0: no limit) the
@@ -98,6 +112,11 @@ class vesk_line_store {
     // Where source line `index` (0 = first_line_number()) starts in the
     // arena, and the index of the line that holds arena offset `pos`.
     uint64_t source_pos(size_t index) const { return sources[index].pos; }
+    // Arena offsets of the expanded tabs, in order.
+    size_t tab_count() const { return tabs.size(); }
+    uint64_t tab_pos(size_t index) const { return tabs[index]; }
+    // Style byte of the line end of finished source line `number`.
+    uint8_t end_style(uint64_t number) const { return uint8_t(sources[size_t(number - numbered_base)].end_style); }
     size_t source_at(uint64_t pos) const;
     // The render line that shows character `offset` of source line
     // `number`, or -1 when the line is gone.
@@ -126,6 +145,8 @@ class vesk_line_store {
     vesk_mapped_array<run> runs;
     vesk_mapped_array<source_line> sources;
     vesk_mapped_array<render_line> render;
+    std::vector<uint64_t> tabs; // few: game text seldom has tabs
+    std::string skipped_ends;
     int32_t widths[256];
     int32_t max_width = 0;
     bool wrap = false;

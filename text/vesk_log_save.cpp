@@ -3,18 +3,21 @@
 
 #include "core/log.h"
 #include "text/display_text.h"
+#include "text/received_style.h"
+#include "text/received_text.h"
 #include "text/vesk_ansi_palette.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 // Both logs are UTF-8, the display's text is ASCII (text/display_text.h).
-int write_text_log(const vesk_render_list &list, FILE *out) {
+int write_text_log(const log_source &source, FILE *out) {
     int ok = 1;
-    list.for_each(0, [&](const char *text, size_t length, const vesk_render_list::entry &) {
-        const std::string utf8 = display_text_to_utf8(text, length);
+    for_each_received_piece(source.store, source.held, [&](const received_piece &p) {
+        const std::string utf8 = display_text_to_utf8(p.text, p.length);
         if (ok && std::fwrite(utf8.data(), 1, utf8.size(), out) != utf8.size())
             ok = 0;
     });
@@ -60,18 +63,65 @@ bool write_html_head(FILE *out, time_t now) {
     return ok && std::fputs("</style>\n</head>\n<body><pre><tt>\n", out) >= 0;
 }
 
+// One span a received run: a run goes on while the style byte stays (its
+// serial tells runs of one colour apart), and a span holds at most
+// `span_limit` characters.
+class html_spans {
+  public:
+    static const size_t span_limit = 0xffff;
+    explicit html_spans(FILE *f) : out(f) {}
+
+    bool add(const received_piece &p) {
+        const char *text = p.text;
+        size_t length = p.length;
+        bool fresh = p.held;
+        while (length) {
+            if (!open || fresh || p.style != style || used == span_limit) {
+                if (!close() || !begin(p.style))
+                    return false;
+                fresh = false;
+            }
+            const size_t n = std::min(length, span_limit - used);
+            if (!write_escaped(out, display_text_to_utf8(text, n)))
+                return false;
+            used += n;
+            text += n;
+            length -= n;
+        }
+        return true;
+    }
+    bool close() {
+        const bool ok = !open || std::fputs("</span>", out) >= 0;
+        open = false;
+        return ok;
+    }
+
+  private:
+    bool begin(uint8_t s) {
+        open = true;
+        style = s;
+        used = 0;
+        return std::fprintf(out, "<span class=\"%s\">",
+                            ansi_html_class(received_style_flags(s), received_style_code(s))) > 0;
+    }
+
+    FILE *out;
+    bool open = false;
+    uint8_t style = 0;
+    size_t used = 0;
+};
+
 } // namespace
 
-int write_html_log(const vesk_render_list &list, FILE *out, time_t now) {
+int write_html_log(const log_source &source, FILE *out, time_t now) {
     bool ok = write_html_head(out, now);
-    list.for_each(0, [&](const char *text, size_t length, const vesk_render_list::entry &e) {
-        ok = ok && std::fprintf(out, "<span class=\"%s\">", ansi_html_class(e.flags, e.code)) > 0 &&
-             write_escaped(out, display_text_to_utf8(text, length)) && std::fputs("</span>", out) >= 0;
-    });
+    html_spans spans(out);
+    for_each_received_piece(source.store, source.held, [&](const received_piece &p) { ok = ok && spans.add(p); });
+    ok = ok && spans.close();
     return ok && std::fputs("\n</tt></pre></body>\n</html>\n", out) >= 0;
 }
 
-int save_log_file(const vesk_render_list &list, const char *path, log_format format, time_t now) {
+int save_log_file(const log_source &source, const char *path, log_format format, time_t now) {
     if (!path || !*path)
         return -1;
     const std::string partial = std::string(path) + ".partial";
@@ -86,7 +136,7 @@ int save_log_file(const vesk_render_list &list, const char *path, log_format for
         ::unlink(partial.c_str());
         return -1;
     }
-    int ok = format == log_format_html ? write_html_log(list, out, now) : write_text_log(list, out);
+    int ok = format == log_format_html ? write_html_log(source, out, now) : write_text_log(source, out);
     ok = std::fflush(out) == 0 && ok && !std::ferror(out);
     ok = fsync(fileno(out)) == 0 && ok;
     ok = std::fclose(out) == 0 && ok;

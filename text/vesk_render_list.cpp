@@ -27,38 +27,6 @@ void vesk_render_list::append_open(const char *text, size_t length, int flags, i
     open = true;
 }
 
-size_t vesk_render_list::drop_front_lines(uint64_t lines) {
-    size_t pos = 0, index = 0;
-    uint32_t cut = 0; // characters of entry `index` that go
-    while (lines && index < entries.size()) {
-        const char *text = arena.data() + pos + cut;
-        const size_t left = size_t(entries[index].length) - cut;
-        const char *nl = static_cast<const char *>(std::memchr(text, '\n', left));
-        if (!nl) {
-            pos += entries[index].length;
-            index++;
-            cut = 0;
-            continue;
-        }
-        cut = uint32_t(nl + 1 - (arena.data() + pos));
-        lines--;
-        if (cut == entries[index].length) {
-            pos += cut;
-            index++;
-            cut = 0;
-        }
-    }
-    if (index < entries.size() && cut) {
-        entries[index].length = uint16_t(entries[index].length - cut);
-        pos += cut;
-    }
-    if (index == entries.size())
-        open = false;
-    arena.erase_front(pos);
-    entries.erase_front(index);
-    return index;
-}
-
 void vesk_render_list::clear() {
     open = false;
     arena.clear();

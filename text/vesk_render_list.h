@@ -1,6 +1,7 @@
-// Every text run an ANSI display received, with its colour state, in
-// arrival order: the source of saved logs and of the replay after a
-// suspension. Text sits in one arena; an entry is six bytes.
+// Text runs an ANSI display received while its updates were suspended,
+// with their colour states, in arrival order: what the replay adds to the
+// control and the saved log writes after the scrollback. Text sits in one
+// arena; an entry is six bytes.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +25,6 @@ class vesk_render_list {
     void append_open(const char *text, size_t length, int flags, int code, int palette);
     void close() { open = false; }
     void clear();
-    // Drops the text up to and including the `lines`-th line end (fewer
-    // when the list holds fewer), as the display's scrollback drops its
-    // oldest lines. Returns the number of whole entries that went.
-    size_t drop_front_lines(uint64_t lines);
     size_t size() const { return entries.size(); }
     size_t text_bytes() const { return arena.size(); }
 

@@ -95,6 +95,7 @@ void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
         return;
     if (skip_newlines) {
         while (length && *text == '\n') {
+            lines.skipped_line_end(run_style);
             text++;
             length--;
         }
@@ -119,19 +120,10 @@ void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
         if (cr < p)
             cr = next(p, '\r');
         const char *q = std::min(tab, cr);
-        if (q > p) {
-            lines.append(p, size_t(q - p), rgb);
-            const void *nl = memrchr(p, '\n', size_t(q - p));
-            if (nl)
-                column = int(q - static_cast<const char *>(nl) - 1);
-            else
-                column += int(q - p);
-        }
-        if (q < end && *q == '\t') {
-            const int spaces = 8 - column % 8;
-            lines.append("        ", size_t(spaces), rgb);
-            column += spaces;
-        }
+        if (q > p)
+            lines.append(p, size_t(q - p), rgb, run_style);
+        if (q < end && *q == '\t')
+            lines.append_tab(rgb, run_style);
         p = q + 1;
     }
     if (lines.dropped_render_lines() != dropped_before)
@@ -173,7 +165,6 @@ void vesk_textctrl_core::clear_all() {
         capturing = false;
         lines.clear();
         view = 0;
-        column = 0;
         skip_newlines = true;
         full_repaint = true;
     }

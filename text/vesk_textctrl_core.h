@@ -51,6 +51,8 @@ class vesk_textctrl_core {
     // feeding a whole text block under one lock).
     void add_text_unlocked(const char *text, size_t length);
     void set_colours(const vesk_rgb &foreground, const vesk_rgb &background);
+    // The style byte the store's runs of the text added next carry.
+    void set_run_style(uint8_t style) { run_style = style; }
     void clear_all();
     void rebuild_lines();
 
@@ -148,7 +150,7 @@ class vesk_textctrl_core {
 
     int view = 0;
     bool following = true, frozen = false;
-    int column = 0;
+    uint8_t run_style = 0;
     bool skip_newlines = false;
     vesk_rgb fg{255, 255, 255}, bg{0, 0, 0}, paint_bg{0, 0, 0};
 
@@ -163,7 +165,6 @@ class vesk_textctrl_core {
 
     std::vector<int> drawn_widths;
     bool full_repaint = true;
-    std::string expand; // scratch for tab expansion
 
     struct mark {
         uint32_t from, to;

@@ -78,8 +78,8 @@ int main() {
     receive_dispatch counted(&counter, &panels, &window);
     run_figures parse = feed(counted, text);
 
-    // Into the text layer's display model (ANSI interpreter, render list,
-    // line store), without the toolkit.
+    // Into the text layer's display model (ANSI interpreter, line store),
+    // without the toolkit.
     vesk_textctrl_core control(nullptr);
     vesk_ansi_interpreter interpreter(&control);
     tagged_ansi_display display(&interpreter, &control, nullptr);

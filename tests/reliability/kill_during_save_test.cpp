@@ -9,6 +9,7 @@
 #include "config/system_config.h"
 #include "tests/config/config_test_support.h"
 #include "text/vesk_log_save.h"
+#include "text/vesk_line_store.h"
 #include "text/vesk_render_list.h"
 #include "updater/file_manifest.h"
 
@@ -100,12 +101,13 @@ std::string log_line(int version, int i) {
 }
 
 bool log_save(int version) {
-    vesk_render_list list;
+    vesk_line_store store;
+    const vesk_render_list held;
     for (int i = 0; i < entries_per_version * 20; i++) {
         std::string line = log_line(version, i);
-        list.append(line.data(), line.size(), 0, 37, 0);
+        store.append(line.data(), line.size(), 0xc0c0c0);
     }
-    return save_log_file(list, "saved_log.txt", log_format_text, 0) == 1;
+    return save_log_file(log_source{store, held}, "saved_log.txt", log_format_text, 0) == 1;
 }
 
 int log_version() {

@@ -361,14 +361,15 @@ TEST(AutomationFilter, WithoutRulesTextPassesUntouchedAndRulesApplyOnceAdded) {
 }
 
 TEST(AutomationFilter, HighlightKeepsTheColourOfTheTextAroundIt) {
-    vesk_ansi_interpreter interp(nullptr);
+    vesk_textctrl_core control(nullptr);
+    vesk_ansi_interpreter interp(&control);
     interpreter_line_output out(interp);
     interp.set_ansi_colour(ansi_m_reset, ansi_m_green);
     colour_state before = interp.state();
     out.highlighted_text("gold", 4, ansi_m_yellow);
     EXPECT_EQ(interp.state(), before);
-    const vesk_render_list &list = interp.render_list();
-    ASSERT_GE(list.size(), 1u);
+    const int line = control.last_line();
+    EXPECT_EQ("gold", std::string(control.store().line_text(line), control.store().line_length(line)));
 }
 
 TEST(AutomationTriggers, ALoopingTriggerIsHeldToTheLimits) {

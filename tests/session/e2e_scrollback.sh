@@ -2,7 +2,7 @@
 # End to end on a virtual display: the scrollback limit. A character whose
 # configuration keeps 1000 lines ("scrollback_lines") receives 3000 lines
 # and, once they were shown, one more; the saved log then holds the newest lines whole and in order, and none of
-# the oldest, and the search no longer finds a line that went.
+# the oldest, with the colours and the tabs as received, and the search no longer finds a line that went.
 set -u
 build=$1
 mode=scrollback
@@ -16,7 +16,7 @@ printf '<?xml version="1.0"?>\n<single_config>\n  <name>Keeper</name>\n  <scroll
     printf 'on "flood" text "'
     for i in $(seq 1 3000); do printf 'Flood line %d of the limit.\\n' "$i"; done
     echo 'The flood is over.\n"'
-    echo 'on "done" text "Done.\n"'
+    echo 'on "done" text "\e[33mGold\e[0m\tcoins\t12\nDone.\n"'
 } > "$work/scrollback.txt"
 scenario=(--scenario "$work/scrollback.txt")
 start_world
@@ -39,6 +39,8 @@ save_log "$work/kept.html"
 # several spans).
 sed 's/<[^>]*>//g' "$work/kept.html" > "$work/kept.txt"
 grep -qF "The flood is over." "$work/kept.txt" || fail "the newest line is not in the log"
+grep -qP '<span class="yellow">Gold</span><span class="white">\tcoins\t12$' "$work/kept.html" ||
+    fail "the coloured line with tabs is not as received: $(grep -F coins "$work/kept.html")"
 grep -qF "Flood line 1000 of the limit." "$work/kept.txt" && fail "an old line stayed past the limit"
 # 1000 lines and at most an eighth more stay, the few after the flood
 # among them: the flood from line 1876 to about 2000 on.

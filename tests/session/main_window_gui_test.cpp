@@ -5,6 +5,7 @@
 #include "session/wx/vesk_mw.h"
 #include "core/app_timer.h"
 #include "session/menu_ids.h"
+#include "text/received_text.h"
 #include "text/vesk_ansi_palette.h"
 #include "config/pconfig.h"
 #include "session/menu_ids.h"
@@ -345,16 +346,23 @@ TEST_F(MainWindowTest, ShortcutsScrollByHalfPagesAndClampSizes) {
     EXPECT_FALSE(model.selection_active());
 }
 
-// The colour of every render entry whose text is `text` (or only contains
+// The colour of every received run whose text is `text` (or only contains
 // it), in the order of arrival.
 std::vector<uint32_t> colours_of(session_main_display *display, const std::string &text, bool whole = true) {
-    std::vector<uint32_t> out;
-    vesk_ansi_interpreter &interp = display->ansi_window()->interpreter();
-    interp.flush_pending();
-    interp.render_list().for_each(0, [&](const char *t, size_t n, const vesk_render_list::entry &e) {
-        if (whole ? std::string(t, n) == text : std::string(t, n).find(text) != std::string::npos)
-            out.push_back(ansi_palette_rgb(e.palette, ansi_palette_index(e.flags, e.code)));
+    vesk_ansi_display *window = display->ansi_window();
+    window->interpreter().flush_pending();
+    std::vector<std::pair<std::string, uint32_t>> runs;
+    uint8_t style = 0;
+    for_each_received_piece(window->model().store(), window->interpreter().held_text(), [&](const received_piece &p) {
+        if (runs.empty() || p.style != style || p.held)
+            runs.emplace_back(std::string(), p.rgb);
+        style = p.style;
+        runs.back().first.append(p.text, p.length);
     });
+    std::vector<uint32_t> out;
+    for (const auto &run : runs)
+        if (whole ? run.first == text : run.first.find(text) != std::string::npos)
+            out.push_back(run.second);
     return out;
 }
 

@@ -210,3 +210,21 @@ TEST_F(log_folder, AKilledClientLosesAtMostTheLastSecond) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs of one colour that arrived apart (another text block) are one span
+// of the page; another colour starts a new one.
+TEST(session_log_page, RunsOfOneColourArrivingApartMakeOneSpan) {
+    vesk_line_store store;
+    store.append("A red ", 6, 0xff0000, 1);
+    store.append("dragon", 6, 0xff0000, 2);
+    store.append(" roars", 6, 0x00ff00, 3);
+    store.append(".\n", 2, 0x00ff00, 4);
+    vesk_line_store::line_view line;
+    ASSERT_TRUE(store.numbered_line(0, line));
+    EXPECT_EQ("<span style=\"color:#ff0000\">A red dragon</span><span style=\"color:#00ff00\"> roars.</span>\n",
+              session_log_html_line(line));
+}
+
+} // namespace

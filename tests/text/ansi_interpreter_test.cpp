@@ -40,7 +40,7 @@ TEST(ansi_interpreter, GameTextTable) {
     for (const auto &c : cases) {
         display_fixture f;
         f.display.xdisplay_ansi_text(c.input.data(), c.input.size());
-        EXPECT_EQ(c.expected, runs_of(f.display)) << c.name;
+        EXPECT_EQ(c.expected, runs_of(f)) << c.name;
         EXPECT_TRUE(f.display.text_arrived);
     }
 }
@@ -55,7 +55,7 @@ TEST(ansi_interpreter, TildeTextTable) {
     for (const auto &c : cases) {
         display_fixture f;
         f.display.display_tilde_text(c.input.data(), c.input.size());
-        EXPECT_EQ(c.expected, runs_of(f.display)) << c.name;
+        EXPECT_EQ(c.expected, runs_of(f)) << c.name;
     }
 }
 
@@ -67,7 +67,7 @@ TEST(ansi_interpreter, SplittingTheInputAnywhereChangesNothing) {
         display_fixture split;
         split.display.xdisplay_ansi_text(input.data(), cut);
         split.display.xdisplay_ansi_text(input.data() + cut, input.size() - cut);
-        EXPECT_EQ(runs_of(whole.display), runs_of(split.display)) << cut;
+        EXPECT_EQ(runs_of(whole), runs_of(split)) << cut;
     }
 }
 
@@ -90,12 +90,12 @@ TEST(ansi_interpreter, RandomInputSplitAnywhereGivesTheSameRuns) {
         feed(whole.display, in.data(), in.size());
         feed(split.display, in.data(), cut);
         feed(split.display, in.data() + cut, in.size() - cut);
-        ASSERT_EQ(runs_of(whole.display), runs_of(split.display)) << round;
+        ASSERT_EQ(runs_of(whole), runs_of(split)) << round;
         // What the control shows is what the render list holds, tabs aside.
         std::string shown, listed;
         for (int l = 0; l <= whole.ctrl.last_line(); l++)
             shown += whole.line(l) + (whole.ctrl.store().hard_end(l) ? "\n" : "");
-        for (const auto &r : runs_of(whole.display))
+        for (const auto &r : runs_of(whole))
             listed += r.text;
         if (listed.find('\t') == std::string::npos) {
             EXPECT_EQ(listed, shown) << round;
@@ -124,12 +124,12 @@ TEST(ansi_interpreter, RealTerminalColourOutput) {
             ASSERT_FALSE(setaf.empty()) << "tput missing";
             std::string in = setaf + "x";
             f.display.xdisplay_ansi_text(in.data(), in.size());
-            EXPECT_EQ((std::vector<styled_run>{{"x", 0, 48 + n}}), runs_of(f.display)) << term << " " << n;
+            EXPECT_EQ((std::vector<styled_run>{{"x", 0, 48 + n}}), runs_of(f)) << term << " " << n;
         }
         display_fixture f;
         std::string in = tput(term, "setaf 0") + "k" + tput(term, "bold") + "b";
         f.display.xdisplay_ansi_text(in.data(), in.size());
-        EXPECT_EQ((std::vector<styled_run>{{"k", 0, W}, {"b", 4, W}}), runs_of(f.display)) << term;
+        EXPECT_EQ((std::vector<styled_run>{{"k", 0, W}, {"b", 4, W}}), runs_of(f)) << term;
     }
     // sgr0: only single-parameter codes are understood. For ansi the ";"
     // ends the code unapplied and "10m" shows as text in the old colour;
@@ -137,11 +137,11 @@ TEST(ansi_interpreter, RealTerminalColourOutput) {
     display_fixture a;
     std::string in = tput("ansi", "setaf 2") + "g" + tput("ansi", "sgr0") + "n";
     a.display.xdisplay_ansi_text(in.data(), in.size());
-    EXPECT_EQ((std::vector<styled_run>{{"g10mn", 0, G}}), runs_of(a.display));
+    EXPECT_EQ((std::vector<styled_run>{{"g10mn", 0, G}}), runs_of(a));
     display_fixture x;
     in = tput("xterm", "setaf 2") + "g" + tput("xterm", "sgr0") + "n";
     x.display.xdisplay_ansi_text(in.data(), in.size());
-    EXPECT_EQ((std::vector<styled_run>{{"gB", 0, G}, {"n", 0, 0}}), runs_of(x.display));
+    EXPECT_EQ((std::vector<styled_run>{{"gB", 0, G}, {"n", 0, 0}}), runs_of(x));
 }
 
 TEST(ansi_interpreter, ControlGetsPaletteColoursAndKeepsOldTextOnPaletteChange) {
@@ -201,7 +201,7 @@ TEST(ansi_interpreter, ClearingWhileSuspendedTakesEffectOnResume) {
     EXPECT_EQ("old text", f.line(0));
     f.display.resume_updates();
     EXPECT_EQ("new", f.line(0));
-    EXPECT_EQ((std::vector<styled_run>{{"new\n", 0, W}}), runs_of(f.display));
+    EXPECT_EQ((std::vector<styled_run>{{"new\n", 0, W}}), runs_of(f));
 }
 
 TEST(ansi_interpreter, ResetScrollsTheOldTextAway) {
@@ -217,7 +217,7 @@ TEST(ansi_interpreter, RunsLongerThanTheBufferAreKeptWhole) {
     display_fixture f;
     std::string in = "\x1b[36m" + std::string(20000, 'q') + "\nend";
     f.display.xdisplay_ansi_text(in.data(), in.size());
-    auto runs = runs_of(f.display);
+    auto runs = runs_of(f);
     ASSERT_EQ(1u, runs.size());
     EXPECT_EQ(std::string(20000, 'q') + "\nend", runs[0].text);
     EXPECT_EQ(54, runs[0].code);

@@ -3,6 +3,7 @@
 #include "text/vesk_line_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -242,3 +243,59 @@ TEST(line_store, HeldLinesStayPastTheLimit) {
 }
 
 } // namespace
+
+// What the saved log reads back: a tab's place among the spaces it became,
+// runs apart by style even in one colour, and the style of each line end.
+// Tabs leave with the lines the limit drops.
+TEST(line_store, TabsStylesAndLineEndsAreKeptForTheLog) {
+    struct tab_case {
+        const char *before; // text of the line before the tab
+        uint32_t spaces;
+    };
+    const tab_case cases[] = {{"", 8}, {"a", 7}, {"abcdefg", 1}, {"abcdefgh", 8}, {"abcdefghi", 7}};
+    for (const tab_case &c : cases) {
+        vesk_line_store s = unit_store(0);
+        s.append(c.before, std::strlen(c.before), 0x102030, 1);
+        s.append_tab(0x102030, 1);
+        s.append("x\n", 2, 0x102030, 2);
+        ASSERT_EQ(1u, s.tab_count()) << c.before;
+        EXPECT_EQ(std::strlen(c.before), s.tab_pos(0)) << c.before;
+        EXPECT_EQ(std::string(c.before) + std::string(c.spaces, ' ') + "x",
+                  std::string(s.line_text(0), s.line_length(0)));
+        vesk_line_store::line_view v;
+        ASSERT_TRUE(s.numbered_line(0, v));
+        ASSERT_EQ(2u, v.run_count) << "one colour, two styles";
+        EXPECT_EQ(1u, v.runs[0].style);
+        EXPECT_EQ(2u, v.runs[1].style);
+        EXPECT_EQ(0x102030u, v.runs[1].rgb);
+        EXPECT_EQ(2, s.end_style(0));
+    }
+
+    vesk_line_store s = unit_store(0);
+    s.set_line_limit(8);
+    for (int i = 0; i < 20; i++) {
+        s.append("n", 1, 0);
+        s.append_tab(0);
+        s.append("v\n", 2, 0);
+    }
+    ASSERT_GT(s.dropped_lines(), 0u);
+    ASSERT_EQ(s.source_count() - 1, s.tab_count()) << "one tab a kept finished line";
+    for (size_t i = 0; i < s.tab_count(); i++)
+        EXPECT_EQ(s.source_pos(i) + 1, s.tab_pos(i));
+}
+
+// Line ends not stored (blank lines at the top after a clear) are kept for
+// the log until the store is cleared or drops lines.
+TEST(line_store, SkippedLineEndsGoWithTheOldestText) {
+    vesk_line_store s = unit_store(0);
+    s.skipped_line_end(3);
+    s.skipped_line_end(4);
+    EXPECT_EQ(std::string("\x03\x04"), s.skipped_line_ends());
+    s.clear();
+    EXPECT_EQ("", s.skipped_line_ends());
+    s.skipped_line_end(3);
+    s.set_line_limit(8);
+    for (int i = 0; i < 20; i++)
+        s.append("line\n", 5, 0);
+    EXPECT_EQ("", s.skipped_line_ends());
+}

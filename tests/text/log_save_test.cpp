@@ -47,14 +47,14 @@ struct log_save : ::testing::Test, display_fixture {
 
 TEST_F(log_save, PlainLogIsTheReceivedText) {
     const std::string path = dir + "/log.txt";
-    ASSERT_EQ(1, save_log_file(display.render_list(), path.c_str(), log_format_text, 0));
+    ASSERT_EQ(1, save_log_file(received(), path.c_str(), log_format_text, 0));
     EXPECT_EQ(expected_text, read_file(path));
     EXPECT_NE(0, access((path + ".partial").c_str(), F_OK));
 }
 
 TEST_F(log_save, HtmlLogPassesTidyAndHoldsTheSameText) {
     const std::string path = dir + "/log.html";
-    ASSERT_EQ(1, save_log_file(display.render_list(), path.c_str(), log_format_html, 1700000000));
+    ASSERT_EQ(1, save_log_file(received(), path.c_str(), log_format_html, 1700000000));
     const std::string html = read_file(path);
     EXPECT_NE(std::string::npos, html.find("<span class=\"byellow\">Gold &lt;5&gt; &amp; \"gems\"</span>"));
     EXPECT_NE(std::string::npos, html.find("<span class=\"dred\"> dim</span>"));
@@ -74,7 +74,7 @@ TEST_F(log_save, HtmlLogPassesTidyAndHoldsTheSameText) {
 TEST_F(log_save, StyleSheetAlwaysUsesTheDefaultPalette) {
     ansi_palette_select(1);
     FILE *out = tmpfile();
-    ASSERT_EQ(1, write_html_log(display.render_list(), out, 0));
+    ASSERT_EQ(1, write_html_log(received(), out, 0));
     ansi_palette_select(0);
     rewind(out);
     std::string html(8192, '\0');
@@ -85,7 +85,7 @@ TEST_F(log_save, StyleSheetAlwaysUsesTheDefaultPalette) {
 
 TEST_F(log_save, FailuresAreReportedAndLeaveNothingBehind) {
     const std::string missing = dir + "/no/such/dir/log.txt";
-    EXPECT_EQ(-1, save_log_file(display.render_list(), missing.c_str(), log_format_text, 0));
+    EXPECT_EQ(-1, save_log_file(received(), missing.c_str(), log_format_text, 0));
     EXPECT_EQ("\n\nError - unable to open file '" + missing + "'.\nLogfile was not saved!\n\n",
               log_save_message(missing.c_str(), log_format_text, 0, 0));
 
@@ -100,7 +100,7 @@ TEST_F(log_save, FailuresAreReportedAndLeaveNothingBehind) {
     small.rlim_cur = 1000;
     auto previous = signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    const int result = save_log_file(display.render_list(), path.c_str(), log_format_html, 0);
+    const int result = save_log_file(received(), path.c_str(), log_format_html, 0);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, previous);
     EXPECT_EQ(0, result);
@@ -132,12 +132,12 @@ TEST(log_save_limit, TheLogKeepsTheLinesTheScrollbackKeeps) {
     char *text = nullptr;
     size_t size = 0;
     FILE *out = open_memstream(&text, &size);
-    ASSERT_EQ(1, write_text_log(f.display.render_list(), out));
+    ASSERT_EQ(1, write_text_log(f.received(), out));
     std::fclose(out);
     EXPECT_EQ(expected, std::string(text, size));
     std::free(text);
     out = open_memstream(&text, &size);
-    ASSERT_EQ(1, write_html_log(f.display.render_list(), out, 0));
+    ASSERT_EQ(1, write_html_log(f.received(), out, 0));
     std::fclose(out);
     const std::string html(text, size);
     std::free(text);
@@ -150,6 +150,83 @@ TEST(log_save_limit, TheLogKeepsTheLinesTheScrollbackKeeps) {
     f.display.resume_updates();
     EXPECT_EQ("held", std::string(f.ctrl.store().line_text(f.ctrl.last_line() - 1), 4));
     EXPECT_EQ("line 99", std::string(f.ctrl.store().line_text(f.ctrl.last_line() - 2), 7));
+}
+
+} // namespace
+
+namespace {
+
+// A run longer than a span holds is written as several spans of its class,
+// and the text stays whole.
+TEST(log_save_spans, ALongRunIsSplitIntoSpansOfAtMost65535Characters) {
+    const struct {
+        size_t length;
+        size_t spans;
+    } cases[] = {{10, 1}, {65535, 1}, {65536, 2}, {140000, 3}};
+    for (const auto &c : cases) {
+        display_fixture f;
+        const std::string text = "\x1b[32m" + std::string(c.length, 'g');
+        f.display.xdisplay_ansi_text(text.data(), text.size());
+        f.display.flush_pending();
+        char *data = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&data, &size);
+        ASSERT_EQ(1, write_html_log(f.received(), out, 0));
+        std::fclose(out);
+        const std::string html(data, size);
+        std::free(data);
+        size_t spans = 0, letters = 0;
+        for (size_t at = html.find("<span class=\"green\">"); at != std::string::npos;
+             at = html.find("<span class=\"green\">", at + 1)) {
+            spans++;
+            const size_t from = html.find('>', at) + 1;
+            const size_t n = html.find("</span>", from) - from;
+            EXPECT_LE(n, 65535u);
+            letters += n;
+        }
+        EXPECT_EQ(c.spans, spans) << c.length;
+        EXPECT_EQ(c.length, letters);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Whatever mix of tabs, line ends, colours and text block ends arrives, the
+// plain log gives back exactly the printed text (no limit reached).
+TEST(log_save_text, ThePlainLogIsThePrintedTextForAnyMix) {
+    const char alphabet[] = "ab \t\t\n";
+    for (unsigned seed = 1; seed <= 40; seed++) {
+        display_fixture f;
+        f.ctrl.set_client_size(int(seed % 7 + 3) * 7, 140); // wrapped at 3 to 9 columns
+        f.ctrl.rebuild_lines();
+        unsigned state = seed;
+        auto next = [&](unsigned n) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % n;
+        };
+        std::string printed;
+        for (int step = 0; step < 300; step++) {
+            std::string piece;
+            for (unsigned k = 0, n = 1 + next(12); k < n; k++)
+                piece += alphabet[next(sizeof alphabet - 1)];
+            if (next(4) == 0)
+                f.display.set_ansi_colour(next(2) ? ansi_m_bright : ansi_m_reset, ansi_m_red + int(next(7)));
+            if (next(5) == 0)
+                f.display.flush_pending();
+            f.display.print_text(piece.data(), piece.size());
+            printed += piece;
+        }
+        f.display.flush_pending();
+        char *data = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&data, &size);
+        ASSERT_EQ(1, write_text_log(f.received(), out));
+        std::fclose(out);
+        EXPECT_EQ(printed, std::string(data, size)) << "seed " << seed;
+        std::free(data);
+    }
 }
 
 } // namespace

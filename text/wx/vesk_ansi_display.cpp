@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <wx/filedlg.h>
 
 vesk_ansi_display::vesk_ansi_display(wxWindow *parent, wxWindowID id, const wxPoint &pos, const wxSize &size)
@@ -33,12 +34,20 @@ void vesk_ansi_display::debug_fill() {
 
 int vesk_ansi_display::write_text_log(FILE *out) {
     interp.flush_pending();
-    return ::write_text_log(interp.render_list(), out);
+    std::lock_guard<std::mutex> hold(core.store_mutex());
+    return ::write_text_log(log_source{core.store(), interp.held_text()}, out);
 }
 
 int vesk_ansi_display::write_html_log(FILE *out) {
     interp.flush_pending();
-    return ::write_html_log(interp.render_list(), out, std::time(nullptr));
+    std::lock_guard<std::mutex> hold(core.store_mutex());
+    return ::write_html_log(log_source{core.store(), interp.held_text()}, out, std::time(nullptr));
+}
+
+int vesk_ansi_display::save_log(const char *path, log_format format) {
+    interp.flush_pending();
+    std::lock_guard<std::mutex> hold(core.store_mutex());
+    return save_log_file(log_source{core.store(), interp.held_text()}, path, format, std::time(nullptr));
 }
 
 void palvent_ansi_window::handle_url_click(const std::string &url) {
@@ -88,8 +97,7 @@ void vesk_main_ansi_display::save_logfile(wxWindow *dialog_parent) {
     const wxString path = dialog.GetPath();
     const wxScopedCharBuffer utf8 = path.utf8_str();
     const log_format format = dialog.GetFilterIndex() == 0 ? log_format_html : log_format_text;
-    interp.flush_pending();
-    const int result = save_log_file(interp.render_list(), utf8.data(), format, std::time(nullptr));
+    const int result = save_log(utf8.data(), format);
     follow_bottom();
     print_client_text(log_save_message(utf8.data(), format, result != -1, result == 1).c_str());
     text_changed();

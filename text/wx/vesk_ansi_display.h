@@ -1,5 +1,5 @@
-// The text control with the ANSI and colour-tag interpreter, its render
-// list and log output; and the client's display windows built on it.
+// The text control with the ANSI and colour-tag interpreter and log output;
+// and the client's display windows built on it.
 #pragma once
 
 #include "text/text_display_settings.h"
@@ -29,6 +29,8 @@ class vesk_ansi_display : public vesk_textctrl {
     void debug_fill();
     int write_text_log(FILE *out);
     int write_html_log(FILE *out);
+    // save_log_file() of what the display received.
+    int save_log(const char *path, log_format format);
     vesk_ansi_interpreter &interpreter() { return interp; }
 
   protected:

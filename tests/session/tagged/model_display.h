@@ -3,8 +3,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "session/tagged/tagged_ansi_display.h"
+#include "text/received_style.h"
+#include "text/received_text.h"
 #include "text/vesk_ansi_interpreter.h"
 #include "text/vesk_textctrl_core.h"
 
@@ -13,25 +17,33 @@ struct model_display {
     vesk_ansi_interpreter interpreter{&control};
     tagged_ansi_display target{&interpreter, &control, nullptr};
 
-    std::string text() {
+    // The received runs as the saved log gives them back: text and style.
+    std::vector<std::pair<std::string, uint8_t>> runs() {
         interpreter.flush_pending();
+        std::vector<std::pair<std::string, uint8_t>> out;
+        for_each_received_piece(control.store(), interpreter.held_text(), [&](const received_piece &p) {
+            if (out.empty() || out.back().second != p.style || p.held)
+                out.emplace_back(std::string(), p.style);
+            out.back().first.append(p.text, p.length);
+        });
+        return out;
+    }
+    std::string text() {
         std::string all;
-        interpreter.render_list().for_each(
-            0, [&](const char *t, size_t n, const vesk_render_list::entry &) { all.append(t, n); });
+        for (const auto &run : runs())
+            all += run.first;
         return all;
     }
     // Colour code (and flags, when asked) of the run holding `needle`; -1
     // when absent.
     int code_of(const std::string &needle, int *flags = nullptr) {
-        interpreter.flush_pending();
-        int code = -1;
-        interpreter.render_list().for_each(0, [&](const char *t, size_t n, const vesk_render_list::entry &e) {
-            if (code < 0 && std::string(t, n).find(needle) != std::string::npos) {
-                code = e.code;
-                if (flags)
-                    *flags = e.flags;
-            }
-        });
-        return code;
+        for (const auto &run : runs()) {
+            if (run.first.find(needle) == std::string::npos)
+                continue;
+            if (flags)
+                *flags = received_style_flags(run.second);
+            return received_style_code(run.second);
+        }
+        return -1;
     }
 };
