@@ -137,6 +137,14 @@ void accessible_line_window::fill(const vesk_line_store &store) {
     next_number = std::max(end, store.first_line_number());
 }
 
+void accessible_line_window::fill_with_growing_line(const vesk_line_store &store) {
+    fill(store);
+    const uint64_t growing = store.end_line_number() - 1;
+    vesk_line_store::line_view line;
+    if (store.end_line_number() > store.first_line_number() && store.numbered_line(growing, line) && line.length)
+        append_lines(store, growing, growing + 1);
+}
+
 void accessible_line_window::lines_finished(const vesk_line_store &store, uint64_t first, uint64_t end) {
     first = std::max(first, next_number);
     if (end <= first)

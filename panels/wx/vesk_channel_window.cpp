@@ -192,7 +192,7 @@ std::unique_ptr<tab_panel_content> vesk_channel_window::make_content(tab_panel &
     reader.owned_text = std::make_shared<accessible_value_text>([display](std::string &out) {
         accessible_line_window lines;
         std::lock_guard<std::mutex> hold(display->model().store_mutex());
-        lines.fill(display->model().store());
+        lines.fill_with_growing_line(display->model().store());
         out.assign(lines.accessible_text());
     });
     make_accessible(display, std::move(reader));

@@ -48,7 +48,7 @@ vesk_popup_window::vesk_popup_window(wxWindow *parent, const wxString &title)
     reader.name = [name = std::string(title.utf8_str())] { return name; };
     reader.owned_text = std::make_shared<accessible_value_text>([this](std::string &out) {
         accessible_line_window lines;
-        lines.fill(view->model().store());
+        lines.fill_with_growing_line(view->model().store());
         out.assign(lines.accessible_text());
     });
     make_accessible(view, std::move(reader));
@@ -177,7 +177,7 @@ void vesk_popup_manager::send(const char *verb, const std::string &name) {
 
 void vesk_popup_manager::tell_opened(vesk_popup_window *window) {
     accessible_line_window lines;
-    lines.fill(window->display()->model().store());
+    lines.fill_with_growing_line(window->display()->model().store());
     port->popup_opened(std::string(window->GetTitle().utf8_str()), std::string(lines.accessible_text()));
 }
 
