@@ -139,9 +139,7 @@ TEST(AccessibleLineWindow, AWholeReadTakesTheGrowingLineWhenItHasText) {
         {"\nHello there", 5, "\nHello there\n"},
         {"one\ntwo\n", 5, "one\ntwo\n"},
         {"one\ntwo\nthree", 1, "two\nthree\n"},
-        {"a\x01"
-         "b",
-         5, "a.b\n"},
+        {"a\001b", 5, "a.b\n"},
     };
     for (const auto &c : cases) {
         vesk_line_store store;
