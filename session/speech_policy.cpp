@@ -8,7 +8,23 @@
 
 namespace {
 
-bool is_rule_char(char c) { return c && std::strchr("-=_*~#+.", c) != nullptr; }
+// One of "-=_*~#+.": a switch rather than a search, as a flood asks it of
+// the first mark of every line.
+bool is_rule_char(char c) {
+    switch (c) {
+    case '-':
+    case '=':
+    case '_':
+    case '*':
+    case '~':
+    case '#':
+    case '+':
+    case '.':
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A run of three or more of one of these at either end of a line is a rule,
 // such as the separator echoed after a sent command that the server's answer

@@ -96,11 +96,13 @@ void accessible_line_window::append_lines(const vesk_line_store &store, uint64_t
             text += prefix;
             length -= prefix;
         }
+        // One pass from the store into the window, the line end included.
         const size_t at = buffer.size();
-        buffer.append(text, length);
-        for (size_t i = at; i < buffer.size(); i++)
-            buffer[i] = accessible_char(buffer[i]);
-        buffer.push_back('\n');
+        buffer.resize(at + length + 1);
+        char *out = &buffer[at];
+        for (size_t i = 0; i < length; i++)
+            out[i] = accessible_char(text[i]);
+        out[length] = '\n';
         line_lengths.push_back(uint32_t(length + 1));
     }
 }
