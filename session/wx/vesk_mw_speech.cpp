@@ -92,11 +92,9 @@ void vesk_mw::speech_key(const shortcut_effect &e) {
 }
 
 // The gauges and the time of day as one sentence, over whatever is being
-// said; only while self-voicing is on, as the other speech keys.
-void vesk_mw::speak_status() {
-    speech->announce(status_spoken_text(status_display->model(), status_bar->model()));
-    reader_batch->flush();
-}
+// said: through self-voicing, or to the screen reader when self-voicing is
+// off (a reader's player hears their health without turning it on).
+void vesk_mw::speak_status() { tell_player(status_spoken_text(status_display->model(), status_bar->model()), true); }
 
 void vesk_mw::tell_player(const std::string &text, bool at_once) {
     if (speech->settings().enabled) {

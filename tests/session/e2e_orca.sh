@@ -7,6 +7,7 @@
 #   - the password is spoken as stars, never as its letters;
 #   - the File menu and its items are spoken as they are reached;
 #   - closing the warning dialog puts the focus back on the command line;
+#   - Alt+S's status values reach Orca with self-voicing off;
 #   - Control-Tab and Control-Shift-Tab announce the channel tab they choose,
 #     and a popup opened with Control-1 is announced with its text;
 #   - with "Speak Through Screen Reader" and "Self-Voicing" on, the answer
@@ -34,6 +35,9 @@ said "the client starts and connects (name prompt)" "Command line text." || fail
 step="the password typed: logged in, the world's greeting"
 said "$step" "star" || fail "the password's keys were not spoken as stars"
 for letter in s e c r t; do said "$step" "$letter" && fail "a letter of the password was spoken: $letter"; done
+said "Alt+S with self-voicing off" \
+    "Health: 29 of 50, Mana: 2 of 30, Movement: 76 of 80, Experience: 56%, Time: 8:00 am" ||
+    fail "Alt+S's status values did not reach Orca with self-voicing off"
 said "Alt+F: the File menu" "File menu." || fail "the File menu was not announced"
 said "Down in the File menu" "Disconnect." || fail "the menu item was not announced"
 said "Escape: the dialog closes" "Command line text." || fail "the focus did not come back to the command line"
