@@ -94,6 +94,25 @@ void tabbed_window_model::tab_clicked(tab_panel *panel) {
         panel->new_text = false;
 }
 
+tab_panel *tabbed_window_model::step_tab(int step) {
+    std::vector<tab_panel *> order;
+    for (int page = 0; page < 2; page++)
+        for (const auto &p : tab_list)
+            if (p->page == page)
+                order.push_back(p.get());
+    if (order.empty())
+        return nullptr;
+    const int count = int(order.size());
+    const int at = int(std::find(order.begin(), order.end(), current_panel) - order.begin());
+    // Without a current tab the first step forward lands on the first.
+    const int from = at < count ? at : (step > 0 ? -1 : 0);
+    tab_panel *next = order[size_t(((from + step) % count + count) % count)];
+    if (next->page != current_page)
+        flip_page();
+    tab_clicked(next);
+    return next;
+}
+
 void tabbed_window_model::choose_current() {
     if (current_panel && current_panel->page == current_page)
         return;
@@ -247,7 +266,7 @@ tab_panel *channel_tabs::find_or_create(const char *name, bool combined) {
 
 int channel_tabs::display_tilde_text(const char *channel_name, const char *text, int length) {
     if (!all_panel)
-        all_panel = find_or_create("(all)", true);
+        all_panel = find_or_create(all_name, true);
     if (!all_panel) {
         if (log_level >= 1)
             log_printf("Error in vesk_channel_window::display_tilde_text(), null 'all' channel?\n");
@@ -266,6 +285,10 @@ int channel_tabs::display_tilde_text(const char *channel_name, const char *text,
     if (all_panel != shown)
         all_panel->new_text = true;
     return 1;
+}
+
+std::string channel_tabs::spoken_name(const std::string &tab_name) {
+    return tab_name == all_name ? std::string("all channels") : tab_name;
 }
 
 void channel_tabs::clear() {

@@ -64,6 +64,11 @@ class tabbed_window_model {
     void flip_page();
     // The page button inside a tab: the tab moves to the other page.
     void move_to_other_page(tab_panel *panel);
+    // The keyboard's way through the tabs: selects the tab `step` places
+    // after (+1) or before (-1) the current one, the first page's tabs
+    // before the second's, round the ends, turning the page when the tab is
+    // on the other one. Returns the tab selected (null without tabs).
+    tab_panel *step_tab(int step);
     // Every tab goes; the fixed panel and the page stay.
     virtual void clear();
     void layout();
@@ -121,6 +126,11 @@ class channel_tabs : public tabbed_window_model {
     tab_panel *placeholder() const { return fixed(); }
 
     static std::string tooltip_for_channel(const char *name);
+    // The name of the tab of every channel's messages.
+    static constexpr const char *all_name = "(all)";
+    // A tab's name as a reader or self-voicing says it ("all channels" for
+    // the tab of every channel).
+    static std::string spoken_name(const std::string &tab_name);
 
   private:
     tab_panel *make_panel(const char *name);

@@ -123,6 +123,11 @@ shortcut_effect shortcut_effect_for(const command_key_result &a, const shortcut_
         e.lines = a.amount;
         return e;
     }
+    case command_action::channel_tab: {
+        shortcut_effect e = effect(shortcut_effect_kind::channel_tab);
+        e.value = a.amount;
+        return e;
+    }
     case command_action::toggle_popup: {
         shortcut_effect e = effect(shortcut_effect_kind::popup);
         e.value = a.amount;

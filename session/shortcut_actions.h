@@ -26,10 +26,11 @@ enum class shortcut_effect_kind {
     scroll_main, // freeze the main display and scroll `lines` (negative = older)
     freeze_main,
     follow_main,
-    send_bytes, // `bytes` straight to the server
-    map_zoom,   // automap zoom by `value` (+1 in, -1 out), then lay out
-    popup,      // toggle the `value`-th popup
-    speech,     // a speech key: `speech` says which
+    send_bytes,  // `bytes` straight to the server
+    map_zoom,    // automap zoom by `value` (+1 in, -1 out), then lay out
+    popup,       // toggle the `value`-th popup
+    speech,      // a speech key: `speech` says which
+    channel_tab, // the channel tab `value` steps away (+1 next, -1 previous)
 };
 
 enum class speech_key { none, review, repeat, silence };

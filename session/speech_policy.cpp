@@ -8,7 +8,23 @@
 
 namespace {
 
-bool is_rule_char(char c) { return c && std::strchr("-=_*~#+.", c) != nullptr; }
+// One of "-=_*~#+.": a switch rather than a search, as a flood asks it of
+// the first mark of every line.
+bool is_rule_char(char c) {
+    switch (c) {
+    case '-':
+    case '=':
+    case '_':
+    case '*':
+    case '~':
+    case '#':
+    case '+':
+    case '.':
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A run of three or more of one of these at either end of a line is a rule,
 // such as the separator echoed after a sent command that the server's answer
@@ -96,6 +112,24 @@ std::string speakable_text(const char *text, size_t length) {
     return s;
 }
 
+std::string speakable_lines(const std::string &text) {
+    std::string spoken;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos)
+            to = text.size();
+        const std::string line = speakable_text(text.data() + from, to - from);
+        if (!line.empty()) {
+            if (!spoken.empty())
+                spoken += '\n';
+            spoken += line;
+        }
+        from = to + 1;
+    }
+    return spoken;
+}
+
 std::string speakable_channel_text(const char *text, size_t length) {
     text_collector plain;
     ansi_parser_state state;
@@ -177,6 +211,49 @@ int64_t speech_policy::next_due_ms() const {
     return held_back ? std::min(quiet_at, last_summary + summary_every_ms) : quiet_at;
 }
 
+namespace {
+
+// What of a line's text was not spoken yet, when `said` was spoken of it
+// while it grew: the rest after it, or all of it when the line changed.
+std::string unsaid_part(const std::string &text, const std::string &said) {
+    if (said.empty() || text.compare(0, said.size(), said) != 0)
+        return text;
+    size_t from = said.size();
+    while (from < text.size() && text[from] == ' ')
+        from++;
+    return text.substr(from);
+}
+
+} // namespace
+
+void speech_policy::partial_line(const vesk_line_store &store) {
+    if (!current.enabled || !current.game_text || flooding)
+        return;
+    if (store.end_line_number() == store.first_line_number())
+        return;
+    const uint64_t number = store.end_line_number() - 1;
+    vesk_line_store::line_view view;
+    if (!store.numbered_line(number, view))
+        return;
+    if (number == prompt_number && view.length == prompt_length)
+        return;
+    if (number != prompt_number)
+        prompt_said.clear();
+    prompt_number = number;
+    prompt_length = view.length;
+    if (!has_words(view.text, view.length))
+        return;
+    const std::string text = speakable_text(view.text, view.length);
+    // A channel message the main display shows too stays without its line
+    // end until the next text; it was spoken as a channel message.
+    if (std::find(expected_in_main.begin(), expected_in_main.end(), text) != expected_in_main.end())
+        return;
+    const std::string rest = unsaid_part(text, prompt_said);
+    prompt_said = text;
+    if (!rest.empty())
+        heard(rest, clock());
+}
+
 void speech_policy::lines_finished(const vesk_line_store &store, uint64_t first, uint64_t end) {
     if (!current.enabled || !current.game_text)
         return;
@@ -186,6 +263,17 @@ void speech_policy::lines_finished(const vesk_line_store &store, uint64_t first,
     for (uint64_t n = first; n < end; n++) {
         if (!store.numbered_line(n, view))
             continue;
+        if (n == prompt_number && !prompt_said.empty()) {
+            // The prompt spoken while it grew: only what came after it.
+            const std::string line = speakable_text(view.text, view.length);
+            const std::string rest = unsaid_part(line, prompt_said);
+            prompt_said.clear();
+            if (!rest.empty())
+                heard(rest, now);
+            last_line = line;
+            last_held = end;
+            continue;
+        }
         const int before = held_back;
         if (held_quickly(view, now)) {
             if (held_back != before)
@@ -210,6 +298,8 @@ void speech_policy::lines_finished(const vesk_line_store &store, uint64_t first,
 
 void speech_policy::display_cleared() {
     reviewing = false;
+    prompt_said.clear();
+    prompt_number = UINT64_MAX;
     expected_in_main.clear();
 }
 
@@ -246,6 +336,11 @@ void speech_policy::silence() {
 void speech_policy::repeat_last() {
     if (current.enabled && !last_line.empty())
         interrupt_with(last_line);
+}
+
+void speech_policy::notify(const std::string &text) {
+    if (current.enabled && !text.empty())
+        out->speak(text);
 }
 
 void speech_policy::announce(const std::string &text) {

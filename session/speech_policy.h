@@ -35,6 +35,11 @@ bool has_words(const char *text, size_t length);
 // Channel text with its tilde colour codes taken out, then as above.
 std::string speakable_channel_text(const char *text, size_t length);
 
+// Several display lines (a popup's text) as they are spoken: each line as
+// speakable_text() makes it, those with nothing to say left out, one "\n"
+// between them.
+std::string speakable_lines(const std::string &text);
+
 class speech_policy : public line_listener {
   public:
     using clock_source = int64_t (*)();
@@ -63,6 +68,11 @@ class speech_policy : public line_listener {
     // main display shows it too (`also_in_main_display`), that line is not
     // spoken again as game text: it only finishes with the next line end.
     void channel_message(const char *channel, const char *text, size_t length, bool also_in_main_display);
+    // Once per tick, after the tick's text is in the store: the growing
+    // last line (a prompt such as "Password: " the server sent without a
+    // line end) has stood still, so what it says that was not spoken yet is
+    // spoken; when its line end comes, only what was added since is.
+    void partial_line(const vesk_line_store &store);
     // Once per tick: speaks the summary of a flood that has ended.
     void tick();
 
@@ -72,6 +82,10 @@ class speech_policy : public line_listener {
     // Something the player asked to hear (the status values): spoken at
     // once over whatever is being said; not a line for repeat or review.
     void announce(const std::string &text);
+    // Something the client tells the player by itself (a popup window the
+    // server made): queued after what is being said; not a line for repeat
+    // or review.
+    void notify(const std::string &text);
     // Step -1: the previous speakable line of the scrollback, +1 the next;
     // "Top" and "Bottom" at the ends. The first step back starts at the
     // newest line.
@@ -109,6 +123,12 @@ class speech_policy : public line_listener {
     // from there (the oldest dropped beyond a few).
     std::deque<std::string> expected_in_main;
     static constexpr size_t most_expected = 16;
+
+    // The growing line spoken in part: its number, its length when last
+    // looked at, and what of it was spoken.
+    uint64_t prompt_number = UINT64_MAX;
+    uint32_t prompt_length = 0;
+    std::string prompt_said;
 
     bool reviewing = false;
     uint64_t review_line = 0;

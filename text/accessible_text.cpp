@@ -96,11 +96,13 @@ void accessible_line_window::append_lines(const vesk_line_store &store, uint64_t
             text += prefix;
             length -= prefix;
         }
+        // One pass from the store into the window, the line end included.
         const size_t at = buffer.size();
-        buffer.append(text, length);
-        for (size_t i = at; i < buffer.size(); i++)
-            buffer[i] = accessible_char(buffer[i]);
-        buffer.push_back('\n');
+        buffer.resize(at + length + 1);
+        char *out = &buffer[at];
+        for (size_t i = 0; i < length; i++)
+            out[i] = accessible_char(text[i]);
+        out[length] = '\n';
         line_lengths.push_back(uint32_t(length + 1));
     }
 }
@@ -135,6 +137,14 @@ void accessible_line_window::fill(const vesk_line_store &store) {
     if (end > first)
         append_lines(store, first, end);
     next_number = std::max(end, store.first_line_number());
+}
+
+void accessible_line_window::fill_with_growing_line(const vesk_line_store &store) {
+    fill(store);
+    const uint64_t growing = store.end_line_number() - 1;
+    vesk_line_store::line_view line;
+    if (store.end_line_number() > store.first_line_number() && store.numbered_line(growing, line) && line.length)
+        append_lines(store, growing, growing + 1);
 }
 
 void accessible_line_window::lines_finished(const vesk_line_store &store, uint64_t first, uint64_t end) {

@@ -87,6 +87,10 @@ class accessible_line_window : public accessible_text_source, public line_listen
     void skip_line_prefix(std::string prefix) { skipped_prefix = std::move(prefix); }
     // Takes the store's last finished lines (at most max_lines).
     void fill(const vesk_line_store &store);
+    // The same and the growing last line when it has text, for a window
+    // read whole whenever a reader asks (a channel tab, where the newest
+    // message waits for its line end until the next one).
+    void fill_with_growing_line(const vesk_line_store &store);
     void lines_finished(const vesk_line_store &store, uint64_t first, uint64_t end) override;
     void display_cleared() override;
 

@@ -197,6 +197,10 @@ command_key_result command_key_action(const command_key_press &p, const command_
             break;
         }
     }
+    // Control-Tab and Control-Shift-Tab: the next and the previous channel
+    // tab, as tabs go in other programs (the line takes plain Tab).
+    if (p.key == command_key::tab && p.control && !p.alt)
+        return make(command_action::channel_tab, p.shift ? -1 : 1);
     // 1. Number pad walking; holding the key moves one room, not many.
     if (c.keypad_walking && !p.control && !p.shift) {
         if (const char *walk = keypad_walk_command(p.key)) {

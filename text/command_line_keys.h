@@ -44,6 +44,7 @@ enum class command_key {
     pad_subtract,
     pad_enter,
     modifier, // Control, Shift, Alt, Meta and the lock keys on their own
+    tab,
 };
 
 struct command_key_press {
@@ -102,6 +103,7 @@ enum class command_action {
     speech_silence,
     high_contrast, // the high-contrast preset on or off
     speech_status, // speak the status values
+    channel_tab,   // the next (`amount` +1) or previous (-1) channel tab
 };
 
 struct command_key_result {

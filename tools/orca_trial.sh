@@ -60,6 +60,10 @@ step() {
 }
 step "Orca starts"
 
+# The channel window on, so that its tabs can be walked.
+mkdir -p "$HOME/.config/SableRune/char_configs"
+printf '<?xml version="1.0"?>\n<single_config>\n  <name>Trial</name>\n  <channel_window_enable>1</channel_window_enable>\n</single_config>\n' \
+    > "$HOME/.config/SableRune/char_configs/Trial.cfg"
 scenario=()
 start_world
 step "the client starts and connects (name prompt)"
@@ -118,6 +122,10 @@ xdotool key shift+Tab shift+Tab
 step "Shift+Tab twice: back"
 type_line "say hello"
 step "say hello: a channel message"
+xdotool key ctrl+Tab
+step "Control+Tab: the next channel tab"
+xdotool key ctrl+shift+Tab
+step "Control+Shift+Tab: the previous channel tab"
 # Self-voicing through the screen reader: Preferences, "Speak Through Screen
 # Reader" (R) and "Self-Voicing" (V). Alt+P alternates between Preferences
 # and Popups (both have P as their letter), so Preferences is reached as the
@@ -140,6 +148,12 @@ type_line "say hello"
 step "say hello, with self-voicing through Orca"
 xdotool key alt+Up
 step "Alt+Up: the previous line"
+xdotool key ctrl+Tab
+step "Control+Tab, with self-voicing through Orca"
+xdotool key ctrl+1
+step "Control+1, with self-voicing through Orca: the first popup opens"
+xdotool key ctrl+1
+step "Control+1 again, with self-voicing through Orca: the popup closes"
 
 # Orca's own log beside the transcript: which events it saw, what it said.
 cp "$work/orca_debug.txt" "${transcript%.txt}_orca_debug.txt" 2>/dev/null

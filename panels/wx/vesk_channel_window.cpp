@@ -5,6 +5,10 @@
 #include "draw/wx/vesk_font.h"
 #include "panels/tab_pictures.h"
 #include "panels/themes.h"
+#include "text/accessible_text.h"
+#include "text/wx/accessible_widget.h"
+
+#include <mutex>
 
 namespace {
 
@@ -87,8 +91,17 @@ void vesk_tabbed_window_tab_button::apply_state() {
     pager->set_state_value(state);
 }
 
+std::string vesk_tabbed_window_tab_button::accessible_name() const {
+    return channel_tabs::spoken_name(panel->name) + (panel->new_text ? " tab, new text" : " tab");
+}
+
 void vesk_tabbed_window_tab_button::on_mouse(wxMouseEvent &event) {
-    if (event.GetEventType() == wxEVT_LEFT_DOWN && owner)
+    if (event.GetEventType() == wxEVT_LEFT_DOWN)
+        clicked();
+}
+
+void vesk_tabbed_window_tab_button::clicked() {
+    if (owner)
         owner->tab_clicked(panel);
 }
 
@@ -112,7 +125,12 @@ void vesk_tabbed_window_paging_button::rebuild_images() {
 }
 
 void vesk_tabbed_window_paging_button::on_mouse(wxMouseEvent &event) {
-    if (event.GetEventType() != wxEVT_LEFT_DOWN || !owner)
+    if (event.GetEventType() == wxEVT_LEFT_DOWN)
+        clicked();
+}
+
+void vesk_tabbed_window_paging_button::clicked() {
+    if (!owner)
         return;
     if (tab)
         owner->move_to_other_page(tab);
@@ -165,6 +183,19 @@ std::unique_ptr<tab_panel_content> vesk_channel_window::make_content(tab_panel &
     auto *tab = new vesk_tabbed_window_tab_button(parent, this, &panel);
     tab->Hide();
     auto *display = new vesk_channel_display(parent_panel, panel.name.c_str());
+    // A reader reads the tab's messages (the last lines, made anew each time
+    // it asks), named for the channel: "gossip channel", "all channels".
+    accessible_description reader;
+    reader.kind = accessible_kind::game_text;
+    const std::string spoken = channel_tabs::spoken_name(panel.name);
+    reader.name = [name = panel.name == channel_tabs::all_name ? spoken : spoken + " channel"] { return name; };
+    reader.owned_text = std::make_shared<accessible_value_text>([display](std::string &out) {
+        accessible_line_window lines;
+        std::lock_guard<std::mutex> hold(display->model().store_mutex());
+        lines.fill_with_growing_line(display->model().store());
+        out.assign(lines.accessible_text());
+    });
+    make_accessible(display, std::move(reader));
     display->tab = tab;
     display->panel_parent = parent_panel;
     return std::make_unique<channel_panel_content>(tab, display);
@@ -288,6 +319,12 @@ void vesk_channel_window::clear_current_selection() {
 void vesk_channel_window::tab_clicked(tab_panel *panel) {
     tabs.tab_clicked(panel);
     sync();
+}
+
+tab_panel *vesk_channel_window::step_tab(int step) {
+    tab_panel *chosen = tabs.step_tab(step);
+    sync();
+    return chosen;
 }
 
 void vesk_channel_window::flip_page() {

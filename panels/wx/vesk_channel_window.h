@@ -33,6 +33,10 @@ class vesk_tabbed_window_tab_button : public vesk_button {
     // Both buttons' states from the panel's flags.
     void apply_state();
     vesk_tabbed_window_paging_button *page_button() { return pager; }
+    // "gossip tab", "all channels tab, new text".
+    std::string accessible_name() const override;
+    // A reader's click action: the tab is chosen as by a left press.
+    void clicked() override;
 
   protected:
     void on_mouse(wxMouseEvent &event) override;
@@ -50,6 +54,7 @@ class vesk_tabbed_window_paging_button : public vesk_button {
     void rebuild_images() override;
     void set_state_value(int state);
     std::string accessible_name() const override { return "Switch page"; }
+    void clicked() override;
 
   protected:
     void on_mouse(wxMouseEvent &event) override;
@@ -84,6 +89,8 @@ class vesk_channel_window : public vesk_transparent_window, private channel_tabs
 
     // Input from the buttons.
     void tab_clicked(tab_panel *panel);
+    // Control-Tab's step through the tabs (channel_tabs::step_tab).
+    tab_panel *step_tab(int step);
     void flip_page();
     void move_to_other_page(tab_panel *panel);
 

@@ -48,7 +48,7 @@ vesk_popup_window::vesk_popup_window(wxWindow *parent, const wxString &title)
     reader.name = [name = std::string(title.utf8_str())] { return name; };
     reader.owned_text = std::make_shared<accessible_value_text>([this](std::string &out) {
         accessible_line_window lines;
-        lines.fill(view->model().store());
+        lines.fill_with_growing_line(view->model().store());
         out.assign(lines.accessible_text());
     });
     make_accessible(view, std::move(reader));
@@ -131,7 +131,8 @@ void vesk_popup_button::toggle_state() {
             log_printf("Error in vesk_popup_button::toggle_state(), no target?\n");
         return;
     }
-    if (window->IsShown()) {
+    const bool opening = !window->IsShown();
+    if (!opening) {
         close_window();
     } else {
         set_open_marks(true);
@@ -151,6 +152,9 @@ void vesk_popup_button::toggle_state() {
             window->Move(x, y);
     }
     manager->focus_back();
+    // With the keyboard back on the command line, where a reader hears it.
+    if (opening)
+        manager->tell_opened(window);
 }
 
 // --- manager ------------------------------------------------------------------------------------
@@ -169,6 +173,12 @@ void vesk_popup_manager::send(const char *verb, const std::string &name) {
     if (text.size() > 5999)
         text.resize(5999);
     port->send_popup_command(text.c_str());
+}
+
+void vesk_popup_manager::tell_opened(vesk_popup_window *window) {
+    accessible_line_window lines;
+    lines.fill_with_growing_line(window->display()->model().store());
+    port->popup_opened(std::string(window->GetTitle().utf8_str()), std::string(lines.accessible_text()));
 }
 
 wxMenu *vesk_popup_manager::popups_menu() {

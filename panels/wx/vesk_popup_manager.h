@@ -82,6 +82,9 @@ class vesk_popup_manager : public vesk_transparent_window {
     void send(const char *verb, const std::string &name);
     void check_menu_item(int id, bool on);
     void focus_back() { port->popup_focus_back(); }
+    // Tells the main window the player opened the window (its title and
+    // the text a reader reads of it).
+    void tell_opened(vesk_popup_window *window);
 
   protected:
     void visible_changed() override;

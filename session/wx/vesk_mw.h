@@ -218,6 +218,7 @@ class vesk_mw : public wxFrame,
     void flash_popup_buttons() override;
     void send_popup_command(const char *text) override;
     void popup_focus_back() override { take_focus(); }
+    void popup_opened(const std::string &title, const std::string &text) override;
     popup_geometry load_popup_geometry(const char *name) override;
     void store_popup_geometry(const popup_geometry &entry) override;
     // Control with a digit, and the Popups menu's items (1 when it was one).
@@ -328,6 +329,15 @@ class vesk_mw : public wxFrame,
     void create_speech();
     void speech_tick();
     void speech_key(const shortcut_effect &effect);
+    // What the client tells the player by itself (a channel tab switched
+    // to, a popup window): through self-voicing when it is on, else to a
+    // screen reader that asked for the command line. `at_once` (the
+    // player's key) cuts off what is being said; otherwise it is queued and
+    // goes to the reader with the tick's other speech.
+    void tell_player(const std::string &text, bool at_once);
+    // Control-Tab (+1) and Control-Shift-Tab (-1): the channel tab that many
+    // places on, announced with its name (vesk_mw_channels.cpp).
+    void step_channel_tab(int step);
 
     vesk_mw_setup setup;
     session_ports ports;

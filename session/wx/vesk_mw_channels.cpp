@@ -38,3 +38,11 @@ void vesk_mw::channel_shortcut(const command_key_result &action) {
     else
         channels->follow_current_display();
 }
+
+void vesk_mw::step_channel_tab(int step) {
+    if (!channels->model().is_visible())
+        return;
+    const tab_panel *tab = channels->step_tab(step);
+    if (tab)
+        tell_player(channel_tabs::spoken_name(tab->name) + " tab", true);
+}

@@ -3,6 +3,7 @@
 
 #include "config/pconfig.h"
 #include "panels/wx/vesk_popup_manager.h"
+#include "session/speech_policy.h"
 #include "session/tagged/tagged_ansi_display.h"
 #include "text/wx/vesk_ansi_display.h"
 
@@ -14,7 +15,18 @@ void vesk_mw::create_popup_window(const palvent_rpc::popup_window &m) {
     d.lines = m.lines();
     d.command = m.command();
     d.options = m.options();
+    const bool is_new = !popups->find_window(d.name.c_str());
     popups->create_window(d);
+    if (is_new && popups->find_window(d.name.c_str()))
+        tell_player("New popup window: " + speakable_text(d.title.data(), d.title.size()), false);
+}
+
+void vesk_mw::popup_opened(const std::string &title, const std::string &text) {
+    std::string said = speakable_text(title.data(), title.size()) + " popup window";
+    const std::string lines = speakable_lines(text);
+    if (!lines.empty())
+        said += ":\n" + lines;
+    tell_player(said, true);
 }
 
 tagged_display *vesk_mw::popup_find_window(const char *name) {

@@ -62,6 +62,9 @@ void vesk_mw::command_line_shortcut(const command_key_result &action) {
     case shortcut_effect_kind::speech:
         speech_key(e);
         break;
+    case shortcut_effect_kind::channel_tab:
+        step_channel_tab(e.value);
+        break;
     case shortcut_effect_kind::nothing:
         break;
     }

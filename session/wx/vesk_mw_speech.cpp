@@ -57,6 +57,11 @@ void vesk_mw::speech_tick() {
     s.channels = setting(ck_speech_channels) != 0;
     if (s != speech->settings())
         speech->set_settings(s);
+    if (s.enabled && s.game_text) {
+        // The tick's text is in: a prompt left without a line end is heard.
+        std::lock_guard<std::mutex> hold(display->ansi_window()->model().store_mutex());
+        speech->partial_line(display->ansi_window()->model().store());
+    }
     if (!speech_output_fixed) {
         // Without a reader listening the player would hear nothing at all.
         const bool reader = setting(ck_speech_screen_reader) != 0 && accessible_in_use(input);
@@ -87,8 +92,21 @@ void vesk_mw::speech_key(const shortcut_effect &e) {
 }
 
 // The gauges and the time of day as one sentence, over whatever is being
-// said; only while self-voicing is on, as the other speech keys.
-void vesk_mw::speak_status() {
-    speech->announce(status_spoken_text(status_display->model(), status_bar->model()));
-    reader_batch->flush();
+// said: through self-voicing, or to the screen reader when self-voicing is
+// off (a reader's player hears their health without turning it on).
+void vesk_mw::speak_status() { tell_player(status_spoken_text(status_display->model(), status_bar->model()), true); }
+
+void vesk_mw::tell_player(const std::string &text, bool at_once) {
+    if (speech->settings().enabled) {
+        if (at_once)
+            speech->announce(text);
+        else
+            speech->notify(text);
+    } else if (accessible_in_use(input)) {
+        reader_batch->speak(text);
+    } else {
+        return;
+    }
+    if (at_once)
+        reader_batch->flush();
 }

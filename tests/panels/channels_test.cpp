@@ -170,6 +170,36 @@ TEST(ChannelTabsTest, PagesKeepTheirCurrentTab) {
     EXPECT_EQ(f.tabs.shown_tab(), f.tabs.placeholder());
 }
 
+// Control-Tab's walk: the first page's tabs in order, then the second
+// page's, round the ends both ways; the page turns to the tab's and its
+// new-text mark goes.
+TEST(ChannelTabsTest, StepTabWalksBothPagesRoundTheEnds) {
+    channel_fixture f;
+    EXPECT_EQ(f.tabs.step_tab(1), nullptr);
+    f.say("auction", "a");
+    f.say("chat", "c");
+    f.say("gossip", "g");
+    tab_panel *chat = f.tabs.tabs()[2].get();
+    f.tabs.move_to_other_page(chat);
+    const struct {
+        int step;
+        const char *name;
+        int page;
+    } walk[] = {
+        {1, "auction", 0}, {1, "gossip", 0},  {1, "chat", 1},     {1, "(all)", 0},
+        {-1, "chat", 1},   {-1, "gossip", 0}, {-1, "auction", 0}, {-1, "(all)", 0},
+    };
+    for (const auto &w : walk) {
+        tab_panel *got = f.tabs.step_tab(w.step);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->name, w.name) << w.step;
+        EXPECT_EQ(f.tabs.current(), got);
+        EXPECT_EQ(f.tabs.page(), w.page) << w.name;
+        EXPECT_FALSE(got->new_text) << w.name;
+        EXPECT_TRUE(got->content_shown) << w.name;
+    }
+}
+
 TEST(TabbedWindowLayoutTest, TabWidthsAndPlaces) {
     struct row {
         int width, tabs, text_width;

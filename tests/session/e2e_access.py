@@ -5,6 +5,9 @@
 #   e2e_access.py tree                 the tree: roles, names, status values
 #   e2e_access.py display TEXT...      each TEXT is in the main display's text
 #   e2e_access.py watch COMMAND TEXT   types COMMAND; an insert event brings TEXT
+#   e2e_access.py named NAME TEXT...   the text object NAME (a popup window's
+#                                      display, a channel tab's display) has
+#                                      each TEXT as a line of its text
 #   e2e_access.py menus                Alt+F and the arrows reach every menu item
 #   e2e_access.py announce INPUT TEXT  INPUT ("type:WORDS" or "key:KEYS") makes the
 #                                      focused command line announce TEXT (its
@@ -133,6 +136,25 @@ def check_display():
     if line != last + "\n" or start > at or end <= at:
         fail("the line at %d reads %r (%d..%d)" % (at, line, start, end))
     print("ok display has %d lines asked for, line at offset %d: %r" % (len(sys.argv) - 2, at, line))
+
+
+def check_named():
+    name = sys.argv[2]
+    app = application()
+    node = None
+    for _ in range(25):
+        node = find(app, pyatspi.ROLE_TERMINAL, name)
+        if node is not None:
+            break
+        time.sleep(0.2)
+    if node is None:
+        names = sorted(set(n.name for n, _ in walk(app) if n.getRole() == pyatspi.ROLE_TERMINAL))
+        fail("no text named %r; the text objects are %r" % (name, names))
+    text = text_of(node)
+    for line in sys.argv[3:]:
+        if line + "\n" not in text:
+            fail("%r lacks the line %r: %r" % (name, line, text[-300:]))
+    print("ok %r reads %r" % (name, text.strip().replace("\n", " | ")[-200:]))
 
 
 def check_watch():
@@ -293,23 +315,31 @@ def check_menus():
         key("Escape", "Escape", "Escape")
     print("\n".join(lines))
     # The mnemonics open their menus too.
-    for letter, name in (("f", "File"), ("t", "Themes"), ("m", "Maps"), ("i", "Online Info"), ("h", "Help")):
+    for letter, name in (
+        ("f", "File"),
+        ("t", "Themes"),
+        ("m", "Maps"),
+        ("o", "Popups"),
+        ("i", "Online Info"),
+        ("h", "Help"),
+    ):
         key("alt+" + letter)
         top = [t for t in tops if t.name == name][0]
         if not state(top).contains(pyatspi.STATE_SELECTED):
             key("Escape", "Escape")
             fail("Alt+%s does not open %s" % (letter, name))
         key("Escape", "Escape")
-    print("ok %d menus, %d items reachable by keyboard; Alt+F, T, M, I and H open theirs" % (len(tops), total))
+    print("ok %d menus, %d items reachable by keyboard; Alt+F, T, M, O, I and H open theirs" % (len(tops), total))
 
 
 modes = {
     "tree": check_tree,
     "display": check_display,
+    "named": check_named,
     "watch": check_watch,
     "menus": check_menus,
     "announce": check_announce,
 }
 if len(sys.argv) < 2 or sys.argv[1] not in modes:
-    fail("usage: e2e_access.py tree|display|watch|menus|announce ...")
+    fail("usage: e2e_access.py tree|display|named|watch|menus|announce ...")
 modes[sys.argv[1]]()

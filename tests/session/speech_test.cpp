@@ -47,6 +47,8 @@ struct speech_fixture {
         listeners.announce(store);
         policy.tick();
     }
+    // The end of the tick: the growing last line has stood still.
+    void settle() { policy.partial_line(store); }
     void pass_ms(int64_t ms) {
         fake_now += ms;
         policy.tick();
@@ -123,6 +125,74 @@ TEST(SpeechPolicy, FinishedLinesAreSpokenOnlyWhileOn) {
     f.policy.set_settings(no_game_text);
     f.arrive("not spoken\n");
     EXPECT_TRUE(f.take().empty());
+}
+
+// A prompt without a line end is spoken at the end of the tick that brought
+// it, once; its line end later says only what was added to it.
+TEST(SpeechPolicy, APromptIsSpokenOnceWhenItStandsStill) {
+    const struct {
+        std::vector<std::string> ticks; // each tick's text, the tick settled after it
+        said spoken;
+    } cases[] = {
+        {{"Password: ", "", "\n"}, {"Password:"}},
+        {{"What is your name? ", "Bob\nWelcome, Bob.\n"}, {"What is your name?", "Bob", "Welcome, Bob."}},
+        {{"You see", " a cat.\nNext\n"}, {"You see", "a cat.", "Next"}},
+        {{"Name? ", "\n", "Password: ", "\n"}, {"Name?", "Password:"}},
+        {{"-----", "\n"}, {}},
+        {{"   ", "said later\n"}, {"said later"}},
+        {{"first\nHP 20> ", "\nHP 20> "}, {"first", "HP 20>", "HP 20>"}},
+    };
+    for (const auto &c : cases) {
+        speech_fixture f;
+        for (const std::string &text : c.ticks) {
+            if (!text.empty())
+                f.arrive(text);
+            f.settle();
+        }
+        EXPECT_EQ(f.take(), c.spoken) << c.ticks[0];
+    }
+    speech_fixture off(false);
+    off.arrive("Password: ");
+    off.settle();
+    EXPECT_TRUE(off.take().empty());
+    // Repeat says the whole prompt line once its line end came.
+    speech_fixture f;
+    f.arrive("What is your name? ");
+    f.settle();
+    f.arrive("Bob\n");
+    f.settle();
+    f.take();
+    f.policy.repeat_last();
+    EXPECT_EQ(f.take(), said({"cancel", "What is your name? Bob"}));
+}
+
+// A channel message shown in the main display too waits there without its
+// line end for the next text: it is not spoken again as a prompt, nor when
+// its line end comes.
+TEST(SpeechPolicy, AChannelLineInTheMainDisplayIsNoPrompt) {
+    speech_fixture f;
+    const std::string message = "~RHello ~Wfrom the ~Gsquare";
+    f.policy.channel_message("gossip", message.data(), message.size(), true);
+    f.arrive("\nHello from the square");
+    f.settle();
+    f.arrive("\nWhat now? ");
+    f.settle();
+    EXPECT_EQ(f.take(), said({"gossip: Hello from the square", "What now?"}));
+}
+
+// A popup's text: each line cleaned, blank and rule lines left out.
+TEST(SpeechText, SpeakableLinesJoinTheLinesWithWords) {
+    const struct {
+        const char *text;
+        const char *spoken;
+    } cases[] = {
+        {"", ""},
+        {"Who is here\n\n-----\n  Ann   \nBob\n", "Who is here\nAnn\nBob"},
+        {"no line end", "no line end"},
+        {"\n\n", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(speakable_lines(c.text), c.spoken) << c.text;
 }
 
 TEST(SpeechPolicy, TurningSpeechOffStopsIt) {
@@ -329,6 +399,39 @@ TEST(SpeechKeys, AltArrowsHomeAndEndAreTheSpeechKeys) {
         // The window carries it out and the command line never sees the key.
         command_editor_state editor;
         EXPECT_EQ(command_editor_steps(r, editor), editor_window_shortcut | editor_consumed);
+    }
+}
+
+// Control-Tab and Control-Shift-Tab step through the channel tabs, logged in
+// or not; plain Tab stays the line's, and Alt with them does nothing.
+TEST(SpeechKeys, ControlTabStepsTheChannelTabs) {
+    const struct {
+        bool control, shift, alt, logged_in;
+        shortcut_effect_kind kind;
+        int step;
+    } cases[] = {
+        {true, false, false, true, shortcut_effect_kind::channel_tab, 1},
+        {true, true, false, true, shortcut_effect_kind::channel_tab, -1},
+        {true, false, false, false, shortcut_effect_kind::channel_tab, 1},
+        {false, false, false, true, shortcut_effect_kind::nothing, 0},
+        {false, true, false, true, shortcut_effect_kind::nothing, 0},
+        {true, false, true, true, shortcut_effect_kind::nothing, 0},
+    };
+    for (const auto &c : cases) {
+        command_key_press p;
+        p.key = command_key::tab;
+        p.control = c.control;
+        p.shift = c.shift;
+        p.alt = c.alt;
+        command_line_context context;
+        context.logged_in = c.logged_in;
+        const command_key_result r = command_key_action(p, context);
+        const shortcut_effect e = shortcut_effect_for(r, shortcut_state());
+        EXPECT_EQ(e.kind, c.kind) << c.control << c.shift << c.alt;
+        EXPECT_EQ(e.value, c.step) << c.control << c.shift << c.alt;
+        command_editor_state editor;
+        EXPECT_EQ(command_editor_steps(r, editor) & editor_consumed,
+                  c.kind == shortcut_effect_kind::nothing ? 0u : unsigned(editor_consumed));
     }
 }
 

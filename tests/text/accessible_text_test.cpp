@@ -4,6 +4,7 @@
 #include "text/accessible_text.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,29 @@ TEST(AccessibleLineWindow, OpensOnceWithTheFinishedLinesThenReportsEachNewOne) {
     d.arrive("Ann\nYou are in a hall.\nExits: north\n");
     EXPECT_EQ(d.text(), "Welcome.\nName: Ann\nYou are in a hall.\nExits: north\n");
     EXPECT_EQ(d.sink.events, std::vector<std::string>({"+9 Name: Ann\nYou are in a hall.\nExits: north\n"}));
+}
+
+// A window read whole each time (a channel tab) has its newest message,
+// still waiting for its line end, as its last line.
+TEST(AccessibleLineWindow, AWholeReadTakesTheGrowingLineWhenItHasText) {
+    const struct {
+        const char *arrived;
+        int max_lines;
+        const char *read;
+    } cases[] = {
+        {"", 5, ""},
+        {"\nHello there", 5, "\nHello there\n"},
+        {"one\ntwo\n", 5, "one\ntwo\n"},
+        {"one\ntwo\nthree", 1, "two\nthree\n"},
+        {"a\001b", 5, "a.b\n"},
+    };
+    for (const auto &c : cases) {
+        vesk_line_store store;
+        store.append(c.arrived, std::strlen(c.arrived), 0xc0c0c0);
+        accessible_line_window window(c.max_lines);
+        window.fill_with_growing_line(store);
+        EXPECT_EQ(std::string(window.accessible_text()), c.read) << c.arrived;
+    }
 }
 
 TEST(AccessibleLineWindow, LinesTheOpeningFillTookAreNotTakenAgain) {

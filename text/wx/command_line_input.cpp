@@ -30,6 +30,7 @@ const key_map_entry key_map[] = {
     {WXK_BACK, command_key::backspace},
     {WXK_RETURN, command_key::enter},
     {WXK_ESCAPE, command_key::escape},
+    {WXK_TAB, command_key::tab},
     {WXK_F1, command_key::f1},
     {WXK_F2, command_key::f2},
     {WXK_F3, command_key::f3},
