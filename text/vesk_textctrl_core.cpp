@@ -166,8 +166,10 @@ void vesk_textctrl_core::render_lines_dropped(uint64_t count) {
 void vesk_textctrl_core::set_colours(const vesk_rgb &foreground, const vesk_rgb &background) {
     fg = foreground;
     bg = background;
+    // Drawn text keeps its own colours: only a new background repaints all.
+    if (!(paint_bg == background))
+        full_repaint = true;
     paint_bg = background;
-    full_repaint = true;
 }
 
 void vesk_textctrl_core::clear_all() {

@@ -76,6 +76,11 @@ const paint_case cases[] = {
          c.timer_fired(vesk_textctrl_host::flash_timer);
          add_varied_lines(c, 1, i);
      }},
+    {"colour changes in the text", true, 145, true, [](vesk_textctrl_core &c) { add_varied_lines(c, 12, 6); },
+     [](vesk_textctrl_core &c, int i) {
+         c.set_colours(vesk_rgb(uint8_t(40 * i), 200, 90), vesk_rgb(0, 0, i % 4 == 3 ? 90 : 40));
+         add_varied_lines(c, 1, i);
+     }},
     {"frame flashes", true, 140, true,
      [](vesk_textctrl_core &c) {
          add_varied_lines(c, 12, 5);
