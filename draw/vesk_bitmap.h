@@ -81,8 +81,15 @@ class vesk_bitmap {
     // Every pixel's alpha is known to be 255: colour-only writes may then
     // store whole words instead of merging with the old alpha.
     bool opaque = true;
-    // One cached 256-entry blend table: text runs of one colour pair reuse it.
-    uint32_t table_fg = 0xffffffffu, table_bg = 0xffffffffu;
-    uint32_t table[256];
-    uint32_t opaque_table[256]; // the same with alpha 255
+    // The 256-entry blend tables of the last few colour pairs drawn (game
+    // text keeps switching between a handful), made on the first text drawn.
+    struct blend_cache {
+        enum { slot_count = 8 };
+        // Keys are packed colours, which never have the top byte set.
+        uint32_t fg[slot_count], bg[slot_count];
+        uint32_t tables[slot_count][256]; // alpha 255
+        int last = 0, next = 0;
+        blend_cache();
+    };
+    std::unique_ptr<blend_cache> blends;
 };

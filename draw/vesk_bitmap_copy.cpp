@@ -1,5 +1,6 @@
 // vesk_bitmap: bitmap copies, glyphs and glyph strings. Text is drawn from
-// pre-rendered coverage maps through a 256-entry blend table per colour pair.
+// pre-rendered coverage maps through a 256-entry blend table per colour pair
+// (the last few pairs kept).
 #include "draw/vesk_bitmap.h"
 
 #include "core/log.h"
@@ -64,21 +65,38 @@ void vesk_bitmap::DrawBitmapUseAlpha(const vesk_bitmap &source, int x, int y) {
     }
 }
 
+vesk_bitmap::blend_cache::blend_cache() {
+    std::fill(fg, fg + slot_count, 0xffffffffu);
+    std::fill(bg, bg + slot_count, 0xffffffffu);
+}
+
+// The table for one colour pair, with alpha 255: the newest slot is tried
+// first, a missing pair replaces the oldest.
 const uint32_t *vesk_bitmap::blend_table(uint32_t fg, uint32_t bg) {
-    if (fg == table_fg && bg == table_bg)
-        return table;
+    if (!blends)
+        blends = std::make_unique<blend_cache>();
+    blend_cache &c = *blends;
+    if (c.fg[c.last] == fg && c.bg[c.last] == bg)
+        return c.tables[c.last];
+    for (int i = 0; i < blend_cache::slot_count; i++)
+        if (c.fg[i] == fg && c.bg[i] == bg) {
+            c.last = i;
+            return c.tables[i];
+        }
+    const int slot = c.next;
+    c.next = (c.next + 1) % blend_cache::slot_count;
+    uint32_t *table = c.tables[slot];
     const uint32_t fr = (fg >> 16) & 255, fgr = (fg >> 8) & 255, fb = fg & 255;
     const uint32_t br = (bg >> 16) & 255, bgr = (bg >> 8) & 255, bb = bg & 255;
-    table[0] = bg;
+    table[0] = 0xff000000u | bg;
     for (uint32_t t = 1; t < 256; t++) {
         const uint32_t r = (t * fr + (255 - t) * br) / 256, g = (t * fgr + (255 - t) * bgr) / 256,
                        b = (t * fb + (255 - t) * bb) / 256;
-        table[t] = (r << 16) | (g << 8) | b;
+        table[t] = 0xff000000u | (r << 16) | (g << 8) | b;
     }
-    for (int t = 0; t < 256; t++)
-        opaque_table[t] = table[t] | 0xff000000u;
-    table_fg = fg;
-    table_bg = bg;
+    c.fg[slot] = fg;
+    c.bg[slot] = bg;
+    c.last = slot;
     return table;
 }
 
@@ -89,12 +107,11 @@ void vesk_bitmap::DrawTextGlyph(const vesk_bitmap &glyph, int x, int y, const ve
     const uint32_t *lut = blend_table(fg->packed(), bg->packed());
     if (opaque) {
         // Alpha is 255 everywhere: write whole words without reading.
-        const uint32_t *olut = opaque_table;
         for (int row = 0; row < s.h; row++) {
             uint32_t *d = pixels.get() + size_t(s.dst_y + row) * w + s.dst_x;
             const uint32_t *p = glyph.pixels.get() + size_t(s.src_y + row) * glyph.w + s.src_x;
             for (int i = 0; i < s.w; i++)
-                d[i] = olut[(p[i] >> 8) & 255];
+                d[i] = lut[(p[i] >> 8) & 255];
         }
         return;
     }
@@ -102,7 +119,7 @@ void vesk_bitmap::DrawTextGlyph(const vesk_bitmap &glyph, int x, int y, const ve
         uint32_t *d = pixels.get() + size_t(s.dst_y + row) * w + s.dst_x;
         const uint32_t *p = glyph.pixels.get() + size_t(s.src_y + row) * glyph.w + s.src_x;
         for (int i = 0; i < s.w; i++)
-            d[i] = (d[i] & 0xff000000u) | lut[(p[i] >> 8) & 255];
+            d[i] = (d[i] & 0xff000000u) | (lut[(p[i] >> 8) & 255] & 0x00ffffffu);
     }
 }
 

@@ -27,9 +27,13 @@ void vesk_textctrl_core::set_font(const vesk_glyph_set *glyphs, bool compact) {
         glyphs->GetGlyphSize('f', nullptr, &f_height);
     line_height = std::max(f_height - (compact ? 1 : 0), 1);
     glyphs_fill_rows = glyphs != nullptr;
-    for (int c = 32; c <= 126 && glyphs_fill_rows; c++) {
+    glyph_overhang = 0;
+    for (int c = 0; c < 128 && glyphs; c++) {
         const vesk_bitmap *g = glyphs->glyph(c);
-        glyphs_fill_rows = g && g->height() >= line_height;
+        if (c >= 32 && c <= 126)
+            glyphs_fill_rows = glyphs_fill_rows && g && g->height() >= line_height;
+        if (g)
+            glyph_overhang = std::max(glyph_overhang, g->height() - line_height);
     }
     std::lock_guard<std::mutex> lock(mutex);
     lines.set_widths(widths);
@@ -154,8 +158,10 @@ void vesk_textctrl_core::render_lines_dropped(uint64_t count) {
 void vesk_textctrl_core::set_colours(const vesk_rgb &foreground, const vesk_rgb &background) {
     fg = foreground;
     bg = background;
+    // Drawn text keeps its own colours: only a new background repaints all.
+    if (!(paint_bg == background))
+        full_repaint = true;
     paint_bg = background;
-    full_repaint = true;
 }
 
 void vesk_textctrl_core::clear_all() {

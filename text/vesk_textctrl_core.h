@@ -137,6 +137,7 @@ class vesk_textctrl_core {
     void collect_marks(int line);
     void show_render_line(int line);
     void paint_all_rows(vesk_bitmap &surface, int rows);
+    void paint_rows_over(vesk_bitmap &surface, int rows);
 
     vesk_textctrl_host *host;
     vesk_line_store lines;
@@ -144,6 +145,7 @@ class vesk_textctrl_core {
     const vesk_glyph_set *font = nullptr;
     int line_height = 1;
     bool glyphs_fill_rows = false; // every glyph is at least a line high
+    int glyph_overhang = 0;        // how far the tallest glyph reaches below its line
     int client_w = 1, client_h = 1, scrollbar_width = 0;
     bool wrap = true, url_linking = true, lock_free = false;
     bool frame_enabled = false, frame_only_frozen = false;

@@ -1,5 +1,5 @@
 // Text control model: painting the visible lines bottom-up into the back
-// buffer, clearing only what the last paint drew, and the frame rings.
+// buffer, filling only what the new text does not cover, and the frame rings.
 #include "text/vesk_textctrl_core.h"
 
 #include <algorithm>
@@ -104,19 +104,51 @@ void vesk_textctrl_core::paint_all_rows(vesk_bitmap &surface, int rows) {
     draw_frame(surface);
 }
 
+// An incremental repaint that also writes each pixel about once: every row's
+// text is drawn over the old picture, then only what the old picture held
+// beyond the new text (the row's old text, and what taller glyphs of the old
+// rows above spilt into it) is filled.
+void vesk_textctrl_core::paint_rows_over(vesk_bitmap &surface, int rows) {
+    const text_area a = area();
+    const uint32_t bgc = paint_bg.packed();
+    const int spill_rows = (glyph_overhang + line_height - 1) / line_height;
+    int line = std::min(view, lines.last_line());
+    for (int r = 0; r < rows; r++, line--) {
+        const int y = a.bottom - line_height * (r + 1);
+        int stale = 0;
+        for (int s = r; s <= std::min(r + spill_rows, rows - 1); s++)
+            stale = std::max(stale, drawn_widths[size_t(s)]);
+        int drawn = 0;
+        if (line >= 0 && y + line_height > a.top)
+            draw_line(surface, line, a.left, y, drawn);
+        drawn = std::max(drawn, 0);
+        drawn_widths[size_t(r)] = drawn;
+        if (stale > drawn)
+            surface.fill_rows(a.left + drawn, y, a.left + stale, y + line_height - 1, bgc);
+    }
+    draw_frame(surface);
+}
+
 void vesk_textctrl_core::paint(vesk_bitmap &surface) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!surface.has_pixels() || !font)
         return;
     const text_area a = area();
     const int rows = std::max((a.bottom - a.top + line_height - 1) / line_height, 0) + 1;
-    if (full_repaint || int(drawn_widths.size()) != rows) {
+    const bool whole = full_repaint || int(drawn_widths.size()) != rows;
+    if (whole) {
         drawn_widths.assign(size_t(rows), 0);
         full_repaint = false;
-        if (glyphs_fill_rows) {
+    }
+    if (glyphs_fill_rows) {
+        if (whole)
             paint_all_rows(surface, rows);
-            return;
-        }
+        else
+            paint_rows_over(surface, rows);
+        return;
+    }
+    // Glyphs shorter than a line leave gaps: clear first, then draw.
+    if (whole) {
         surface.Clear(&paint_bg);
     } else {
         for (int r = 0; r < rows; r++) {

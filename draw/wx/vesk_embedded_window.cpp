@@ -8,7 +8,6 @@
 #include <cairo.h>
 #include <vector>
 #include <wx/dcclient.h>
-#include <wx/graphics.h>
 #include <wx/tooltip.h>
 
 namespace {
@@ -85,12 +84,15 @@ void vesk_embedded_window::on_size(wxSizeEvent &event) {
 }
 
 void vesk_embedded_window::on_paint(wxPaintEvent &) {
-    wxPaintDC dc(this);
-    if (!IsShown() || !back)
+    if (!IsShown() || !back) {
+        wxPaintDC dc(this);
         return;
+    }
     render(*back);
-    wxGraphicsContext *gc = dc.GetGraphicsContext();
-    cairo_t *cr = gc ? static_cast<cairo_t *>(gc->GetNativeContext()) : nullptr;
+    // The toolkit's own context of this paint, clipped to the region asked
+    // for, takes the blit as it is: a paint DC over it would cost more to make
+    // (fonts, pens, theme look-ups) than the text display's repaint.
+    cairo_t *cr = GTKPaintContext();
     if (cr && surface) {
         cairo_surface_mark_dirty(surface);
         cairo_save(cr);
@@ -100,6 +102,7 @@ void vesk_embedded_window::on_paint(wxPaintEvent &) {
         cairo_restore(cr);
         return;
     }
+    wxPaintDC dc(this);
     if (log_level >= 2)
         log_printf("Error in vesk_embedded_window::on_paint(), no cairo context.\n");
 }

@@ -75,6 +75,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     create_session_log();
     set_check_marks();
     SetBackgroundColour(*wxBLACK);
+    // on_paint covers all it is asked for: no erasing before each paint.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     input_window->Show();
     input->set_keypad_walking(setting(ck_keypad_walking));
     text_font_applied();

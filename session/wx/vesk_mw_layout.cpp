@@ -158,20 +158,27 @@ wxBitmap builtin_logo() {
 } // namespace
 
 void vesk_mw::on_paint(wxPaintEvent &) {
-    wxPaintDC dc(this);
     // The toolkit paints the window under its children too: the text display
     // repaints many times a second while text streams in, and covers what it
-    // asks for.
+    // asks for. The drawing context (costly to make) is made only when some
+    // of the window itself shows.
     wxRegion uncovered = GetUpdateRegion();
     for (const wxWindow *child : GetChildren())
         if (child->IsShown() && !child->IsTopLevel())
             uncovered.Subtract(child->GetRect());
     if (uncovered.IsEmpty())
         return;
-    if (background.IsOk())
+    wxPaintDC dc(this);
+    // The background image is at least the window's size, so nothing is
+    // erased first (the window's background style is "paint").
+    if (background.IsOk()) {
         dc.DrawBitmap(background, 0, 0);
-    else if (log_level > 0)
-        log_printf("Error in vesk_mw::repaint_handler() - no background image?\n");
+    } else {
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        if (log_level > 0)
+            log_printf("Error in vesk_mw::repaint_handler() - no background image?\n");
+    }
     // The logo and the web site's name under it, in the corner the layout
     // leaves free.
     static wxFont name_font(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).Underlined());

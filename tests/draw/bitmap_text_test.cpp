@@ -38,6 +38,33 @@ TEST_F(glyph_font, OpaqueGlyphBlendsBetweenForegroundAndBackground) {
     EXPECT_EQ(grey, b.rgb_at(0, 0));
 }
 
+TEST_F(glyph_font, ManyColourPairsInTurnDrawAsOnAFreshSurface) {
+    // More pairs than the surface keeps tables for, in an order that reuses
+    // both recent and evicted ones; alpha kept on a surface that is not opaque.
+    const vesk_rgb pairs[][2] = {{white, blue},
+                                 {blue, white},
+                                 {vesk_rgb(200, 0, 0), black},
+                                 {grey, black},
+                                 {black, grey},
+                                 {vesk_rgb(0, 200, 0), blue},
+                                 {white, black},
+                                 {black, white},
+                                 {vesk_rgb(9, 99, 199), grey},
+                                 {vesk_rgb(1, 2, 3), vesk_rgb(250, 240, 230)}};
+    const int order[] = {0, 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 9, 5, 2, 8, 0, 3, 3, 7};
+    b.data()[0] = 0x12345678u;
+    for (int k : order) {
+        b.DrawTextGlyph(*font.glyph('A'), 2, 1, &pairs[k][0], &pairs[k][1]);
+        vesk_bitmap fresh(12, 6);
+        fresh.Clear(&grey);
+        fresh.DrawTextGlyph(*font.glyph('A'), 2, 1, &pairs[k][0], &pairs[k][1]);
+        for (int i = 0; i < 6; i++)
+            ASSERT_EQ(fresh.rgb_at(2 + i % 2, 1 + i / 2), b.rgb_at(2 + i % 2, 1 + i / 2)) << "pair " << k;
+        ASSERT_EQ(0x12345678u, b.pixel(0, 0));
+        ASSERT_EQ(0xff000000u, b.pixel(2, 1) & 0xff000000u);
+    }
+}
+
 TEST_F(glyph_font, TransparentGlyphLeavesUncoveredPixels) {
     b.DrawTextGlyphTransparent(*font.glyph('A'), 1, 1, &white);
     EXPECT_EQ(grey, b.rgb_at(1, 1));
