@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -145,24 +146,16 @@ struct server_process {
     }
 };
 
-// CPU ticks (user + system) of a process, from /proc/PID/stat.
-long long process_cpu_ticks(pid_t pid) {
-    std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    FILE *f = std::fopen(path.c_str(), "r");
-    if (!f)
+// CPU time (user + system, all threads, also those that ended) of a
+// process in seconds, from its CPU-time clock: nanoseconds, where the
+// clock ticks of /proc/PID/stat only tell 10 ms apart (0.033% of 30 s).
+// Negative when it cannot be read.
+double process_cpu_seconds(pid_t pid) {
+    clockid_t clock;
+    timespec now;
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &now) != 0)
         return -1;
-    char text[1024];
-    size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    text[n] = 0;
-    // The name in parentheses may hold spaces: fields count from its end.
-    const char *p = std::strrchr(text, ')');
-    if (!p)
-        return -1;
-    long long utime = 0, stime = 0;
-    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime, &stime) != 2)
-        return -1;
-    return utime + stime;
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
 // Voluntary and involuntary context switches of every thread of a process.
@@ -228,20 +221,20 @@ bool measure_window_idle(int seconds, double &cpu_pct, double &wakeups, double &
             sleep_ms(100);
         if (server.find("RECV versioninfo", 0)) {
             sleep_ms(3000); // the window settles
-            long long cpu_before = process_cpu_ticks(client);
+            double cpu_before = process_cpu_seconds(client);
             long long switches_before = process_context_switches(client);
             int64_t start = vesk_time_us();
             sleep_ms(seconds * 1000 / 2);
             long long switches_half = process_context_switches(client);
             int64_t half = vesk_time_us();
             sleep_ms(seconds * 1000 - seconds * 1000 / 2);
-            long long cpu_after = process_cpu_ticks(client);
+            double cpu_after = process_cpu_seconds(client);
             long long switches_after = process_context_switches(client);
             int64_t end = vesk_time_us();
             double wall = (end - start) / 1e6;
             if (cpu_before >= 0 && cpu_after >= 0 && switches_before >= 0 && switches_half >= 0 &&
                 switches_after >= 0) {
-                cpu_pct = (cpu_after - cpu_before) / (double)sysconf(_SC_CLK_TCK) / wall * 100.0;
+                cpu_pct = (cpu_after - cpu_before) / wall * 100.0;
                 wakeups = (switches_after - switches_before) / wall;
                 wakeups_second_half = (switches_after - switches_half) / ((end - half) / 1e6);
                 measured = true;

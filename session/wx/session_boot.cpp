@@ -8,6 +8,7 @@
 #include "session/dns_host_resolver.h"
 #include "session/pconfig_settings.h"
 #include "session/rpc_link/session_links.h"
+#include "session/wx/frame_sync.h"
 #include "session/wx/vesk_mw.h"
 
 session_identity session_identity_from_config(const char *launcher_version) {
@@ -57,5 +58,6 @@ vesk_mw *session_create_main_window(void (*main_loop_tick)(), const char *launch
     config.apply_fonts();
     window->set_check_marks();
     window->Show(true);
+    drop_frame_sync_without_window_manager(*window);
     return window;
 }
