@@ -28,6 +28,21 @@ vesk_bitmap::vesk_bitmap(int width, int height, const uint32_t *argb) : vesk_bit
     }
 }
 
+vesk_bitmap::vesk_bitmap(int width, int height, borrowed_pixels from) {
+    if (width <= 0 || height <= 0 || !from.words)
+        return;
+    pixels.reset(from.words);
+    borrowed = true;
+    w = width;
+    h = height;
+    std::fill(pixels.get(), pixels.get() + size_t(w) * h, 0xff000000u);
+}
+
+vesk_bitmap::~vesk_bitmap() {
+    if (borrowed)
+        (void)pixels.release();
+}
+
 bool vesk_bitmap::pixels_ok(const char *operation) const {
     if (pixels)
         return true;

@@ -16,6 +16,14 @@ class vesk_bitmap {
     vesk_bitmap(int width, int height);
     // A copy of decoded image pixels (0xAARRGGBB words, rows top-down).
     vesk_bitmap(int width, int height, const uint32_t *argb);
+    // A surface over pixels it does not own (rows of width words, no gap),
+    // such as a buffer the display server reads from; they must outlive it.
+    // Its content is made opaque black.
+    struct borrowed_pixels {
+        uint32_t *words;
+    };
+    vesk_bitmap(int width, int height, borrowed_pixels borrowed);
+    ~vesk_bitmap();
     vesk_bitmap(const vesk_bitmap &) = delete;
     vesk_bitmap &operator=(const vesk_bitmap &) = delete;
 
@@ -75,9 +83,12 @@ class vesk_bitmap {
         pixels[size_t(y) * w + x] = (pixels[size_t(y) * w + x] & 0xff000000u) | rgb;
     }
     const uint32_t *blend_table(uint32_t fg, uint32_t bg);
+    int blend_slot(uint32_t fg, uint32_t bg);
+    const uint32_t *blended_glyph(int slot, int code, const vesk_bitmap &glyph, uint64_t generation);
 
     int w = 0, h = 0;
     std::unique_ptr<uint32_t[]> pixels;
+    bool borrowed = false; // pixels belong to someone else: never freed here
     // Every pixel's alpha is known to be 255: colour-only writes may then
     // store whole words instead of merging with the old alpha.
     bool opaque = true;
@@ -88,6 +99,16 @@ class vesk_bitmap {
         // Keys are packed colours, which never have the top byte set.
         uint32_t fg[slot_count], bg[slot_count];
         uint32_t tables[slot_count][256]; // alpha 255
+        // Each glyph of a glyph set already blended in a slot's colours,
+        // words ready to copy: made when a glyph is first drawn whole, kept
+        // while the slot's colours and the set's generation stay.
+        enum { glyph_codes = 128 };
+        struct glyph_cell {
+            uint64_t generation = 0; // the glyph set's; 0: none
+            std::unique_ptr<uint32_t[]> words;
+            int capacity = 0;
+        };
+        glyph_cell cells[slot_count][glyph_codes];
         int last = 0, next = 0;
         blend_cache();
     };

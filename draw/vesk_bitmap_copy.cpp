@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 bool vesk_bitmap::clip_copy(const vesk_bitmap &source, int x, int y, span &out) const {
     out.dst_x = std::max(x, 0);
@@ -35,6 +36,38 @@ bool both_ok(const vesk_bitmap &dest, const vesk_bitmap &source, const char *ope
     if (log_level >= 2)
         log_printf("Error in vesk_bitmap::%s(), pixel data %s failed?\n", operation, side);
     return false;
+}
+
+// Rows of a blended glyph onto the surface. The usual cell widths get copies
+// of a known size, which the compiler turns into a few register moves
+// instead of a call per row.
+template <int width> void copy_rows(const uint32_t *cell, int height, uint32_t *to, size_t stride) {
+    for (int row = 0; row < height; row++, cell += width, to += stride)
+        std::memcpy(to, cell, width * sizeof(uint32_t));
+}
+
+void copy_cell(const uint32_t *cell, int width, int height, uint32_t *to, size_t stride) {
+    switch (width) {
+    case 5:
+        return copy_rows<5>(cell, height, to, stride);
+    case 6:
+        return copy_rows<6>(cell, height, to, stride);
+    case 7:
+        return copy_rows<7>(cell, height, to, stride);
+    case 8:
+        return copy_rows<8>(cell, height, to, stride);
+    case 9:
+        return copy_rows<9>(cell, height, to, stride);
+    case 10:
+        return copy_rows<10>(cell, height, to, stride);
+    case 11:
+        return copy_rows<11>(cell, height, to, stride);
+    case 12:
+        return copy_rows<12>(cell, height, to, stride);
+    default:
+        for (int row = 0; row < height; row++, cell += width, to += stride)
+            std::memcpy(to, cell, size_t(width) * sizeof(uint32_t));
+    }
 }
 
 } // namespace
@@ -70,18 +103,18 @@ vesk_bitmap::blend_cache::blend_cache() {
     std::fill(bg, bg + slot_count, 0xffffffffu);
 }
 
-// The table for one colour pair, with alpha 255: the newest slot is tried
-// first, a missing pair replaces the oldest.
-const uint32_t *vesk_bitmap::blend_table(uint32_t fg, uint32_t bg) {
+// The slot of one colour pair's table, with alpha 255: the newest slot is
+// tried first, a missing pair replaces the oldest (and its blended glyphs).
+int vesk_bitmap::blend_slot(uint32_t fg, uint32_t bg) {
     if (!blends)
         blends = std::make_unique<blend_cache>();
     blend_cache &c = *blends;
     if (c.fg[c.last] == fg && c.bg[c.last] == bg)
-        return c.tables[c.last];
+        return c.last;
     for (int i = 0; i < blend_cache::slot_count; i++)
         if (c.fg[i] == fg && c.bg[i] == bg) {
             c.last = i;
-            return c.tables[i];
+            return i;
         }
     const int slot = c.next;
     c.next = (c.next + 1) % blend_cache::slot_count;
@@ -94,10 +127,38 @@ const uint32_t *vesk_bitmap::blend_table(uint32_t fg, uint32_t bg) {
                        b = (t * fb + (255 - t) * bb) / 256;
         table[t] = 0xff000000u | (r << 16) | (g << 8) | b;
     }
+    for (auto &cell : c.cells[slot])
+        cell.generation = 0;
     c.fg[slot] = fg;
     c.bg[slot] = bg;
     c.last = slot;
-    return table;
+    return slot;
+}
+
+const uint32_t *vesk_bitmap::blend_table(uint32_t fg, uint32_t bg) {
+    const int slot = blend_slot(fg, bg); // makes the tables on first use
+    return blends->tables[slot];
+}
+
+// A glyph of the set with that generation blended through a slot's table;
+// null when there is no memory for it.
+const uint32_t *vesk_bitmap::blended_glyph(int slot, int code, const vesk_bitmap &glyph, uint64_t generation) {
+    blend_cache::glyph_cell &cell = blends->cells[slot][code & (blend_cache::glyph_codes - 1)];
+    if (cell.generation == generation)
+        return cell.words.get();
+    const int count = glyph.w * glyph.h;
+    if (cell.capacity < count) {
+        cell.words.reset(new (std::nothrow) uint32_t[size_t(count)]);
+        cell.capacity = cell.words ? count : 0;
+        if (!cell.words)
+            return nullptr;
+    }
+    const uint32_t *lut = blends->tables[slot];
+    const uint32_t *p = glyph.pixels.get();
+    for (int i = 0; i < count; i++)
+        cell.words[size_t(i)] = lut[(p[i] >> 8) & 255];
+    cell.generation = generation;
+    return cell.words.get();
 }
 
 void vesk_bitmap::DrawTextGlyph(const vesk_bitmap &glyph, int x, int y, const vesk_rgb *fg, const vesk_rgb *bg) {
@@ -148,14 +209,25 @@ int vesk_bitmap::DrawTextN(const vesk_glyph_set &font, const char *text, int len
                            const vesk_rgb *bg) {
     if (!text || length <= 0 || y > h || x > w)
         return x;
+    // On an opaque surface a glyph in given colours is the same words every
+    // time: those are kept and copied where the glyph lies whole inside.
+    const bool copy_cells = fg && bg && opaque && pixels && y >= 0;
+    const int slot = copy_cells ? blend_slot(fg->packed(), bg->packed()) : 0;
     for (int i = 0; i < length; i++) {
-        const vesk_bitmap *g = font.glyph((unsigned char)text[i]);
+        const unsigned char code = (unsigned char)text[i];
+        const vesk_bitmap *g = font.glyph(code);
         if (!g)
             continue;
-        if (bg)
+        const uint32_t *cell = copy_cells && x >= 0 && x + g->w <= w && y + g->h <= h && g->pixels
+                                   ? blended_glyph(slot, code, *g, font.generation())
+                                   : nullptr;
+        if (cell) {
+            copy_cell(cell, g->w, g->h, pixels.get() + size_t(y) * w + x, size_t(w));
+        } else if (bg) {
             DrawTextGlyph(*g, x, y, fg, bg);
-        else
+        } else {
             DrawTextGlyphTransparent(*g, x, y, fg);
+        }
         x += g->w;
     }
     return x;

@@ -1,13 +1,22 @@
 // Glyph table of a font and the synthetic glyphs used without a display.
 #include "draw/vesk_glyph_set.h"
 
+#include <atomic>
+
+void vesk_glyph_set::changed() {
+    static std::atomic<uint64_t> last{0};
+    serial = ++last;
+}
+
 void vesk_glyph_set::set_glyph(int code, std::unique_ptr<vesk_bitmap> bitmap) {
     slots[code & 127] = std::move(bitmap);
+    changed();
 }
 
 void vesk_glyph_set::clear_glyphs() {
     for (auto &slot : slots)
         slot.reset();
+    changed();
 }
 
 void vesk_glyph_set::GetGlyphSize(int code, int *width, int *height) const {
@@ -42,4 +51,5 @@ void vesk_glyph_set::make_synthetic(int cell_width, int cell_height) {
         }
         slots[code] = std::move(bitmap);
     }
+    changed();
 }

@@ -11,7 +11,7 @@ class vesk_glyph_set {
   public:
     static const int slot_count = 128;
 
-    vesk_glyph_set() = default;
+    vesk_glyph_set() { changed(); }
     virtual ~vesk_glyph_set() = default;
     vesk_glyph_set(const vesk_glyph_set &) = delete;
     vesk_glyph_set &operator=(const vesk_glyph_set &) = delete;
@@ -31,6 +31,13 @@ class vesk_glyph_set {
     // Integer option kept with the font (the text font's compact flag).
     int option_value = 0;
 
-  protected:
+    // Changes whenever a glyph does; unique among all glyph sets ever made,
+    // so surfaces may keep glyphs drawn in given colours under this number.
+    uint64_t generation() const { return serial; }
+
+  private:
+    void changed();
+
     std::unique_ptr<vesk_bitmap> slots[slot_count];
+    uint64_t serial = 0;
 };

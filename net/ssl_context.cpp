@@ -17,6 +17,9 @@ namespace {
 std::mutex init_mutex;
 SSL_CTX *client_context = nullptr;
 
+// How much the client's TLS reads ahead at once: a few full records.
+enum { tls_read_ahead_bytes = 64 * 1024 };
+
 void report_with_library_text(const char *text) {
     char error[256];
     library_code_notifyf(NOTIFY_HARDFAIL, SOURCE_VESK_SSL, "%s %s", text, ssl_error_text(error, sizeof error));
@@ -94,6 +97,12 @@ int init_ssl() {
     // trust store (net/peer_trust.h), so the library's own verification is
     // left off here.
     SSL_CTX_set_mode(ctx, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // A flood comes as records back to back: read ahead, several records a
+    // read instead of two reads (header, body) per record. What is read
+    // ahead but not yet taken counts as readable (socket_world's
+    // has_tls_bytes), so nothing waits for the next packet to be seen.
+    SSL_CTX_set_read_ahead(ctx, 1);
+    SSL_CTX_set_default_read_buffer_len(ctx, tls_read_ahead_bytes);
     client_context = ctx;
     return 1;
 }

@@ -58,6 +58,10 @@ class rpc_channel_stack {
     void process_input();
     size_t receive_room() const { return channel_->receive_room(); }
     void store_received(const char *bytes, size_t length) { channel_->rx_store_bytes(bytes, length); }
+    // Room to read received bytes into in place, or null (store_received
+    // then); commit_received says how many of it were filled.
+    char *receive_space(size_t length) { return channel_->rx_space(length); }
+    void commit_received(size_t filled, size_t length) { channel_->rx_commit_space(filled, length); }
     // Outgoing bytes (negotiation line, then frames), at most size.
     size_t fill_outgoing(char *buffer, size_t size) { return channel_->tx_get_bytes(buffer, size); }
     // The failure that should close the transport, or null.

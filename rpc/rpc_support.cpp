@@ -102,6 +102,12 @@ unsigned char *byte_queue::append_space(size_t length) {
     return p;
 }
 
+void byte_queue::unappend(size_t length) {
+    tail -= length < size() ? length : size();
+    if (head == tail)
+        head = tail = 0;
+}
+
 void byte_queue::append(const void *bytes, size_t length) {
     if (length)
         std::memcpy(append_space(length), bytes, length);

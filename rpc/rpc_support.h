@@ -34,6 +34,8 @@ class byte_queue {
     void append(const void *bytes, size_t length);
     // Room for length bytes at the back; the caller fills it.
     unsigned char *append_space(size_t length);
+    // Gives back the last length bytes of the back (room not filled after all).
+    void unappend(size_t length);
     const unsigned char *front() const { return data + head; }
     size_t take(void *out, size_t length);
     void drop(size_t length);

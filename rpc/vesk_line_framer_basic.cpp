@@ -38,6 +38,16 @@ uint32_t vesk_line_framer_basic::rx_store_framed_bytes(const void *bytes, uint32
     return length;
 }
 
+unsigned char *vesk_line_framer_basic::rx_space(size_t length) {
+    return state == rx_failed || length > rpc_max_frame_size ? nullptr : receive_queue.append_space(length);
+}
+
+void vesk_line_framer_basic::rx_commit_space(size_t filled, size_t length) {
+    receive_queue.unappend(length - (filled < length ? filled : length));
+    if (state != rx_failed)
+        advance();
+}
+
 // Checks as far as the queued bytes allow, stopping at a ready frame so that
 // frames are judged strictly one after the other.
 void vesk_line_framer_basic::advance() {

@@ -16,6 +16,11 @@ class vesk_line_framer_basic {
     // Appends one frame to the send queue; a null block is an empty frame.
     int tx_store_data_block(const void *block, uint32_t length);
     uint32_t rx_store_framed_bytes(const void *bytes, uint32_t length);
+    // The same without a copy: room for up to length bytes at the back of the
+    // receive queue for a reader to fill in place (null once failed), then
+    // how many it filled of that room.
+    unsigned char *rx_space(size_t length);
+    void rx_commit_space(size_t filled, size_t length);
     int rx_get_data_block_available();
     // Hands over the ready payload (null when none is ready).
     int rx_get_data_block(rpc_payload &payload, uint32_t &length);

@@ -55,6 +55,16 @@ uint32_t vesk_proto_framer::rx_store_framed_bytes(const void *bytes, uint32_t le
     return stored;
 }
 
+void vesk_proto_framer::rx_commit_space(size_t filled, size_t length) {
+    line_framer.rx_commit_space(filled, length);
+    const char *lower = line_framer.failure_text();
+    if (lower && failure.empty()) {
+        add_failure(lower);
+        library_code_notifyf(NOTIFY_PERR, SOURCE_VESK_RPC_PROTO_FRAMER,
+                             "Error in vesk_proto_framer::rx_commit_space(), lower layer failed - %s", lower);
+    }
+}
+
 // Takes the next frame as description (which 1) or payload (which 2).
 // Returns 1 when taken, 0 when waiting or failed.
 int vesk_proto_framer::take_frame(int which) {

@@ -13,6 +13,9 @@ class vesk_proto_framer {
     // Both frames queued: 1. The description and payload stay the caller's.
     int tx_send_block(const rpc_frameinfo &info, const void *payload, uint32_t length);
     uint32_t rx_store_framed_bytes(const void *bytes, uint32_t length);
+    // Received bytes read straight into the line framer's queue (see there).
+    unsigned char *rx_space(size_t length) { return failure.empty() ? line_framer.rx_space(length) : nullptr; }
+    void rx_commit_space(size_t filled, size_t length);
     int rx_get_block_available();
     // Moves the held pair out; the framer waits for the next description.
     int take_block(rpc_block &out);

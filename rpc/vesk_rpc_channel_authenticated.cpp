@@ -95,6 +95,12 @@ size_t vesk_rpc_channel_authenticated::rx_store_bytes(const char *bytes, size_t 
     return n;
 }
 
+void vesk_rpc_channel_authenticated::rx_commit_space(size_t filled, size_t length) {
+    base.rx_commit_space(filled, length);
+    if (state != auth_data)
+        pump_handshake();
+}
+
 // Runs every complete handshake message; an application message stops the
 // loop and waits for the upper layer.
 void vesk_rpc_channel_authenticated::pump_handshake() { rx_get_block_available(); }

@@ -40,6 +40,8 @@ class vesk_rpc_channel_authenticated {
 
     size_t receive_room() const { return base.receive_room(); }
     size_t rx_store_bytes(const char *bytes, size_t length);
+    char *rx_space(size_t length) { return base.rx_space(length); }
+    void rx_commit_space(size_t filled, size_t length);
     size_t tx_get_bytes(char *buffer, size_t size) { return base.tx_get_bytes(buffer, size); }
 
     int rx_get_block_available();

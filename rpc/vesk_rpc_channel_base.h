@@ -30,6 +30,12 @@ class vesk_rpc_channel_base {
 
     size_t tx_get_bytes(char *buffer, size_t size);
     size_t rx_store_bytes(const char *bytes, size_t length);
+    // While framing, room for received bytes to be read into in place (null
+    // otherwise: rx_store_bytes then); rx_commit_space says how many came.
+    char *rx_space(size_t length) {
+        return state == st_framing ? reinterpret_cast<char *>(framer.rx_space(length)) : nullptr;
+    }
+    void rx_commit_space(size_t filled, size_t length) { framer.rx_commit_space(filled, length); }
     size_t receive_room() const;
     int rx_get_block(rpc_block &out);
     int rx_get_block_available() { return state == st_framing && framer.rx_get_block_available(); }

@@ -83,9 +83,15 @@ void vesk_server_rpc_socket::read_connected() {
     size_t room = stack.receive_room();
     if (room == 0)
         return;
+    int want = room < (size_t)read_buffer_bytes ? (int)room : read_buffer_bytes;
+    // Once framing, the bytes go straight into the framer's queue.
+    if (char *space = stack.receive_space(size_t(want))) {
+        const int n = read_fd_raw(space, want);
+        stack.commit_received(n > 0 ? size_t(n) : 0, size_t(want));
+        return;
+    }
     if (!read_buffer)
         read_buffer.reset(new char[read_buffer_bytes]);
-    int want = room < (size_t)read_buffer_bytes ? (int)room : read_buffer_bytes;
     int n = read_fd_raw(read_buffer.get(), want);
     if (n > 0)
         stack.store_received(read_buffer.get(), (size_t)n);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 #include <cairo.h>
+#include <gdk/gdk.h>
 #include <vector>
 #include <wx/dcclient.h>
 #include <wx/tooltip.h>
@@ -18,6 +19,24 @@ std::vector<vesk_embedded_window *> &registry() {
 }
 
 bool tooltips_enabled = true;
+
+// An image surface made for the window: on a display server that shares
+// memory with its clients it lies in such memory, so putting it on the screen
+// copies nothing on this side. Null unless its pixels are laid out as the back
+// buffer's (32-bit words, rows without a gap).
+cairo_surface_t *window_image(GdkWindow *window, int width, int height) {
+    if (!window)
+        return nullptr;
+    cairo_surface_t *image = gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_RGB24, width, height, 1);
+    if (image && cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(image) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 &&
+        cairo_image_surface_get_stride(image) == width * 4 && cairo_image_surface_get_data(image))
+        return image;
+    if (image)
+        cairo_surface_destroy(image);
+    return nullptr;
+}
 
 } // namespace
 
@@ -44,9 +63,17 @@ bool vesk_embedded_window::replace_back_buffer(int width, int height) {
     height = std::max(height, 1);
     if (back && back->width() == width && back->height() == height)
         return false;
+    back.reset();
     if (surface)
         cairo_surface_destroy(surface);
-    surface = nullptr;
+    surface = window_image(GTKGetDrawingWindow(), width, height);
+    on_window_image = surface != nullptr;
+    if (surface) {
+        auto *words = reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(surface));
+        back = std::make_unique<vesk_bitmap>(width, height, vesk_bitmap::borrowed_pixels{words});
+        cairo_surface_mark_dirty(surface);
+        return true;
+    }
     back = std::make_unique<vesk_bitmap>(width, height);
     if (!back->has_pixels()) {
         back.reset();
@@ -83,11 +110,33 @@ void vesk_embedded_window::on_size(wxSizeEvent &event) {
     event.Skip();
 }
 
+// A back buffer made before the window had its display-side window moves,
+// picture and all, into an image made for the window.
+void vesk_embedded_window::move_to_window_image() {
+    cairo_surface_t *image = window_image(GTKGetDrawingWindow(), back->width(), back->height());
+    on_window_image = true; // tried once
+    if (!image)
+        return;
+    auto *words = reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(image));
+    auto moved = std::make_unique<vesk_bitmap>(back->width(), back->height(), vesk_bitmap::borrowed_pixels{words});
+    moved->DrawBitmapIgnoreAlpha(*back, 0, 0);
+    back = std::move(moved);
+    cairo_surface_destroy(surface);
+    surface = image;
+    cairo_surface_mark_dirty(surface);
+}
+
 void vesk_embedded_window::on_paint(wxPaintEvent &) {
     if (!IsShown() || !back) {
         wxPaintDC dc(this);
         return;
     }
+    if (!on_window_image)
+        move_to_window_image();
+    // The display server may still be reading the last picture out of shared
+    // memory: wait for it before drawing over it.
+    if (surface)
+        cairo_surface_flush(surface);
     render(*back);
     // The toolkit's own context of this paint, clipped to the region asked
     // for, takes the blit as it is: a paint DC over it would cost more to make

@@ -39,6 +39,7 @@ class vesk_embedded_window : public wxWindow {
 
   private:
     bool replace_back_buffer(int width, int height);
+    void move_to_window_image();
     void apply_tooltip();
     void on_paint(wxPaintEvent &event);
     void on_size(wxSizeEvent &event);
@@ -47,4 +48,6 @@ class vesk_embedded_window : public wxWindow {
     bool constructed = false;
     std::unique_ptr<vesk_bitmap> back;
     cairo_surface_t *surface = nullptr;
+    // The back buffer lies in an image made for the window (or that was tried).
+    bool on_window_image = false;
 };

@@ -1,6 +1,8 @@
 // Frame layout, the frame description vector, and receive faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -103,6 +105,58 @@ TEST(LineFramer, LengthAboveMaxFailsEvenWithGoodHeaderChecksum) {
     vesk_proto_framer ok;
     ok.rx_store_framed_bytes(header, sizeof header);
     EXPECT_EQ(nullptr, ok.failure_text());
+}
+
+// Feeds bytes as a reader filling room in the framer's queue would: room
+// of `room` bytes each time, of which at most `step` are filled (nothing on
+// every third read, as when the socket had nothing).
+std::vector<received> feed_in_place(vesk_proto_framer &f, const std::string &bytes, size_t step, size_t room) {
+    std::vector<received> out;
+    size_t at = 0, reads = 0;
+    while (at < bytes.size()) {
+        unsigned char *space = f.rx_space(room);
+        if (!space)
+            break;
+        const size_t n = ++reads % 3 == 0 ? 0 : std::min({step, room, bytes.size() - at});
+        std::memcpy(space, bytes.data() + at, n);
+        std::memset(space + n, 0x5a, room - n); // room not filled must not count
+        f.rx_commit_space(n, room);
+        at += n;
+        rpc_block b;
+        while (f.take_block(b))
+            out.push_back({b.info->proto_name(), std::string(b.payload.get(), b.length), b.payload != nullptr});
+    }
+    return out;
+}
+
+TEST(ProtoFramer, ReadingInPlaceEqualsStoringCopies) {
+    std::string wire;
+    for (int i = 0; i < 6; i++)
+        wire += framed_pair(text_block_info(), std::string((size_t)i * 401, (char)('a' + i)));
+    vesk_proto_framer copied;
+    const std::vector<received> want = feed(copied, wire, wire.size());
+    ASSERT_EQ(6u, want.size());
+    const struct {
+        size_t step, room;
+    } cases[] = {{1, 1}, {1, 64}, {7, 7}, {10, 4096}, {1000, 1000}, {1000, 65536}, {65536, 65536}};
+    for (const auto &c : cases) {
+        vesk_proto_framer f;
+        const std::vector<received> got = feed_in_place(f, wire, c.step, c.room);
+        ASSERT_EQ(want.size(), got.size()) << c.step << "/" << c.room;
+        for (size_t i = 0; i < want.size(); i++)
+            ASSERT_EQ(want[i].payload, got[i].payload) << c.step << "/" << c.room << " message " << i;
+        EXPECT_EQ(nullptr, f.failure_text());
+        EXPECT_EQ(0u, f.line().rx_pending()) << c.step << "/" << c.room;
+    }
+}
+
+TEST(ProtoFramer, NoRoomToReadInPlaceOnceFailed) {
+    std::string wire = framed_pair(text_block_info(), "look\n");
+    wire[wire.size() - 1] ^= 1;
+    vesk_proto_framer f;
+    EXPECT_TRUE(feed_in_place(f, wire, wire.size(), wire.size()).empty());
+    EXPECT_NE(nullptr, f.failure_text());
+    EXPECT_EQ(nullptr, f.rx_space(16));
 }
 
 TEST(ProtoFramer, TextBlockDescriptionIs43Bytes) {
