@@ -58,16 +58,39 @@ build() {  # build DIR [cmake args...]
   cmake --build "$dir" -j"$jobs"
 }
 
+gui_tests() {  # gui_tests DIR FIRST_DISPLAY [ctest args...]: on a virtual display of its own
+  local dir=$1 display=$2; shift 2
+  # -a takes the first free display from a random start, which keeps
+  # parallel runs on one machine from racing for the same one; -noreset
+  # keeps the server from resetting (and refusing connections) whenever its
+  # last client leaves.
+  (cd "$dir" && xvfb-run -a -n "$display" -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -L gui "$@")
+}
+
 run_tests() {  # run_tests DIR
   local dir=$1
-  # Headless tests straight; GUI tests (label gui) on a virtual display.
+  # Headless tests straight; GUI tests (label gui) on virtual displays.
   (cd "$dir" && ctest --output-on-failure -j"$jobs" -LE gui)
-  if (cd "$dir" && ctest -N -L gui | grep -q "Total Tests: [1-9]"); then
-    # A random first display number keeps parallel runs on one machine from
-    # racing for the same free display; -noreset keeps the server from
-    # resetting (and refusing connections) whenever its last client leaves.
-    (cd "$dir" && xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -L gui)
+  if ! (cd "$dir" && ctest -N -L gui | grep -q "Total Tests: [1-9]"); then
+    return 0
   fi
+  if [ "$jobs" -lt 2 ]; then
+    gui_tests "$dir" $((100 + RANDOM % 800))
+    return
+  fi
+  # Two halves side by side, each on its own display: a test drives the
+  # window with synthetic keys and the pointer, which two clients on one
+  # display would take from each other. Most of a GUI test is waiting for
+  # the window or the server, so the halves barely slow each other.
+  local logs ok=0
+  logs=$(mktemp -d)
+  gui_tests "$dir" $((100 + RANDOM % 400)) -I 1,,2 >"$logs/1" 2>&1 &
+  local first=$!
+  gui_tests "$dir" $((500 + RANDOM % 400)) -I 2,,2 >"$logs/2" 2>&1 || ok=1
+  wait "$first" || ok=1
+  cat "$logs/1" "$logs/2"
+  rm -rf "$logs"
+  return "$ok"
 }
 
 case "${1:-}" in

@@ -78,13 +78,20 @@ TEST_F(RpcSocket, AuthenticatesExchangesAndCloses) {
     ASSERT_EQ(1, s->iface().tx_send_packet("text_block", cmd));
     ASSERT_TRUE(ticks_until([&] { return text.find("pong") != std::string::npos; }));
 
-    // Keepalive: the 30th pulse sends the ping; the server answers.
-    for (int i = 0; i < 30; i++)
-        s->pulse();
-    ASSERT_TRUE(ticks_until([&] {
+    // Keepalive: the 30th pulse sends the ping; the server answers. An
+    // answer read in the millisecond the ping left measures nothing (a
+    // round trip of 0 ms is taken for a clock fault), so a later ping (at
+    // most 33 pulses on) may have to measure it.
+    auto measured = [&] {
         int a, b, c, d;
         return s->get_latency(&a, &b, &c, &d) != 0;
-    }));
+    };
+    for (int i = 0; i < 30; i++)
+        s->pulse();
+    for (int ping = 1; ping < 4 && !ticks_until(measured, ping < 3 ? 2000 : 5000); ping++)
+        for (int i = 0; i < 33; i++)
+            s->pulse();
+    ASSERT_TRUE(measured());
     EXPECT_TRUE(server.wait_for("RECV transaction rpc/ping", 2000));
 
     s->close_delayed("test done");
