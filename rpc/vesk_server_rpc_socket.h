@@ -49,7 +49,9 @@ class vesk_server_rpc_socket : public vesk_server_socket_writeable, public rpc_s
     rpc_channel_stack &channel_stack() { return stack; }
 
     static const int outgoing_buffer_bytes = 31996;
-    static const int read_buffer_bytes = 262144;
+    // At most this much is read per tick: a flood reaches the display in
+    // fewer, fuller ticks (each tick paints once), so it costs less per MB.
+    static const int read_buffer_bytes = 524288;
 
   private:
     static void connected(void *user, rpc_channel_stack *stack, const char *peer, const char *failure);
