@@ -93,7 +93,9 @@ start_world() {
 
     "$build/palvent" --server "127.0.0.1:$port" "$@" > "$work/client.txt" 2>&1 &
     client=$!
-    wait_for "RECV versioninfo" 20 || fail "no versioninfo"
+    # A cold start of a sanitizer build beside the other half of the GUI
+    # tests can take a while before it connects.
+    wait_for "RECV versioninfo" 45 || fail "no versioninfo"
     [ "$(count 'RECV versioninfo')" = 1 ] || fail "versioninfo sent more than once"
     uuid=$(grep -o 'client_uuid="[^"]*"' "$server_out" | head -1)
     grep -q "RECV versioninfo client_version=\"1.102-w32-rc2\" $uuid client_protocol=\"palVent\"" "$server_out" ||
