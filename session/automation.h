@@ -62,6 +62,13 @@ class automation {
     // pattern across a code applies; the caller then examines the plain
     // text.
     bool examine_raw(const char *raw, size_t length, line_verdict &verdict);
+    // Finished lines as received (each ended by '\n'), all walked in one
+    // pass: the offsets of those a highlight, gag or trigger may apply to go
+    // to `marked`, in order. The others need no examining (they would have
+    // no gag, no highlight and fire nothing).
+    void lines_to_examine(const char *raw, size_t length, std::vector<size_t> &marked) {
+        patterns.mark_lines(raw, length, marked);
+    }
 
     // The commands a typed line stands for when its first word is an alias
     // ($1..$9 the words after it, $* all of them, $$ a dollar; without any

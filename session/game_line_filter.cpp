@@ -87,48 +87,72 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
     const char *end = bytes + length;
     run_start = nullptr;
     run_length = 0;
-    while (p < end) {
-        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+    if (partial_shown || !line.empty()) {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', length));
         if (!nl) {
-            // The start of a line: held until its end or the next repaint.
-            flush_run(out);
-            size_t n = size_t(end - p);
-            if (partial_shown) {
-                out.game_text(p, n);
-                line.append(p, std::min(n, most_line_bytes - std::min(line.size(), most_line_bytes)));
-            } else if (line.size() + n > most_line_bytes) {
-                release_partial(out);
-                out.game_text(p, n);
-            } else {
-                line.append(p, n);
-            }
+            hold_partial(p, length, out);
             return;
         }
-        size_t n = size_t(nl + 1 - p);
-        if (partial_shown) {
-            flush_run(out);
-            out.game_text(p, n);
-            if (line.size() < most_line_bytes)
-                line.append(p, std::min(n, most_line_bytes - line.size()));
-            plain_text(line.data(), line.size(), plain, nullptr);
-            rules.examine_triggers_only(plain.data(), plain.size());
-            partial_shown = false;
-        } else if (line.empty()) {
-            if (finished_line(p, n, out)) {
-                if (!run_start)
-                    run_start = p;
-                run_length = size_t(nl + 1 - run_start);
-            }
-        } else {
-            flush_run(out);
-            line.append(p, n);
-            if (finished_line(line.data(), line.size(), out))
-                out.game_text(line.data(), line.size());
-        }
-        line.clear();
+        finish_held_line(p, size_t(nl + 1 - p), out);
         p = nl + 1;
     }
+    if (const void *last = memrchr(p, '\n', size_t(end - p))) {
+        const char *after = static_cast<const char *>(last) + 1;
+        show_whole_lines(p, size_t(after - p), out);
+        p = after;
+    }
     flush_run(out);
+    if (p < end)
+        hold_partial(p, size_t(end - p), out);
+}
+
+// The start of a line: held until its end or the next repaint.
+void game_line_filter::hold_partial(const char *raw, size_t length, game_line_output &out) {
+    if (partial_shown) {
+        out.game_text(raw, length);
+        line.append(raw, std::min(length, most_line_bytes - std::min(line.size(), most_line_bytes)));
+    } else if (line.size() + length > most_line_bytes) {
+        release_partial(out);
+        out.game_text(raw, length);
+    } else {
+        line.append(raw, length);
+    }
+}
+
+// The end of a line begun in an earlier read.
+void game_line_filter::finish_held_line(const char *raw, size_t length, game_line_output &out) {
+    if (partial_shown) {
+        out.game_text(raw, length);
+        if (line.size() < most_line_bytes)
+            line.append(raw, std::min(length, most_line_bytes - line.size()));
+        plain_text(line.data(), line.size(), plain, nullptr);
+        rules.examine_triggers_only(plain.data(), plain.size());
+        partial_shown = false;
+    } else {
+        line.append(raw, length);
+        if (finished_line(line.data(), line.size(), out))
+            out.game_text(line.data(), line.size());
+    }
+    line.clear();
+}
+
+// Whole lines: one pass over them all finds the few a rule may apply to;
+// the rest go to the output together, as received.
+void game_line_filter::show_whole_lines(const char *raw, size_t length, game_line_output &out) {
+    marked.clear();
+    rules.lines_to_examine(raw, length, marked);
+    size_t shown = 0;
+    for (size_t start : marked) {
+        if (start > shown)
+            add_to_run(raw + shown, start - shown);
+        const char *nl = static_cast<const char *>(std::memchr(raw + start, '\n', length - start));
+        const size_t after = size_t(nl + 1 - raw);
+        if (finished_line(raw + start, after - start, out))
+            add_to_run(raw + start, after - start);
+        shown = after;
+    }
+    if (shown < length)
+        add_to_run(raw + shown, length - shown);
 }
 
 void game_line_filter::release_partial(game_line_output &out) {

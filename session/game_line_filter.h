@@ -58,6 +58,14 @@ class game_line_filter {
     // Shows the line, or leaves it to the caller (returns true) so that
     // lines shown as received go to the output together.
     bool finished_line(const char *raw, size_t length, game_line_output &out);
+    void finish_held_line(const char *raw, size_t length, game_line_output &out);
+    void show_whole_lines(const char *raw, size_t length, game_line_output &out);
+    void hold_partial(const char *raw, size_t length, game_line_output &out);
+    void add_to_run(const char *raw, size_t length) {
+        if (!run_start)
+            run_start = raw;
+        run_length = size_t(raw + length - run_start);
+    }
     void flush_run(game_line_output &out);
     void show_highlights_as_received(const char *raw, size_t length, game_line_output &out);
     void show_highlights_from_plain(const char *raw, size_t judged, size_t length, game_line_output &out);
@@ -69,6 +77,7 @@ class game_line_filter {
     std::vector<uint32_t> raw_at;
     std::string codes;
     line_verdict verdict;
+    std::vector<size_t> marked; // lines of the block to examine
     // Lines of the current block shown as received, not yet given out.
     const char *run_start = nullptr;
     size_t run_length = 0;

@@ -141,8 +141,9 @@ void text_pattern_set::clear() {
     plain_length.clear();
     gate_seen.clear();
     scan_number = 0;
-    classes = 2;
+    classes = return_class + 1;
     ungated_regex = false;
+    walk_jump.clear();
     std::memset(byte_class, 0, sizeof byte_class);
 }
 
@@ -204,7 +205,7 @@ void text_pattern_set::finish() {
     for (int id : regex_ids)
         ungated_regex = ungated_regex || patterns[size_t(id)].gate < 0;
     std::memset(byte_class, 0, sizeof byte_class);
-    classes = 2;
+    classes = return_class + 1;
     for (const entry &e : patterns) {
         if (e.regex)
             continue;
@@ -220,8 +221,9 @@ void text_pattern_set::finish() {
     for (int c = 'A'; c <= 'Z'; c++)
         byte_class[c] = byte_class[c + 32];
     // No plain line holds these bytes, so no pattern that does can match.
-    for (int c : {0x1b, int('\r'), int('\n'), 0})
-        byte_class[c] = code_class;
+    byte_class[0x1b] = byte_class[0] = code_class;
+    byte_class[int('\n')] = line_feed_class;
+    byte_class[int('\r')] = return_class;
     std::vector<std::vector<int32_t>> own_outputs(1);
     delta.assign(size_t(classes), -1);
     plain_length.assign(patterns.size(), 0);
@@ -302,7 +304,33 @@ void text_pattern_set::finish() {
     }
     // A code byte leaves the state as it is, marked for the scan to look at.
     for (size_t row = 0; row < delta.size(); row += size_t(classes))
-        jump[2 * (row + code_class)] = jump[2 * (row + code_class) + 1] = uint32_t(row) << 1 | 1u;
+        for (size_t c : {code_class, line_feed_class, return_class})
+            jump[2 * (row + c)] = jump[2 * (row + c) + 1] = uint32_t(row) << 1 | 1u;
+    // The walk over whole lines reads a row of 256 entries per state (no
+    // byte class to look up on the way), starts each line at the root and
+    // passes over a carriage return without stopping. Too many states for
+    // that much memory: every line is judged on its own instead.
+    walk_jump.clear();
+    if (states <= most_walk_states) {
+        walk_jump.resize(states * 256 + 1); // +1: a marked state read one entry on
+        for (size_t st = 0; st < states; st++) {
+            for (int c = 0; c < 256; c++) {
+                const uint8_t k = byte_class[c];
+                uint32_t entry;
+                if (k == line_feed_class)
+                    entry = 0;
+                else if (k == return_class)
+                    entry = uint32_t(st * 256);
+                else if (k == code_class)
+                    entry = uint32_t(st * 256) | 1u;
+                else {
+                    const uint32_t t = uint32_t(delta[st * size_t(classes) + k]);
+                    entry = t * 256 | (out_count[t] ? 1u : 0u);
+                }
+                walk_jump[st * 256 + size_t(c)] = entry;
+            }
+        }
+    }
     for (int c = 0; c < 256; c++)
         class_step[c] = uint16_t(2 * byte_class[c]);
 }
@@ -350,7 +378,7 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
             v = table[v + step[bytes[i]]];
             if (!(v & 1))
                 continue;
-            if (byte_class[bytes[i]] == code_class) {
+            if (is_code(byte_class[bytes[i]])) {
                 if (!raw) {
                     v = 0;
                     continue;
@@ -400,6 +428,128 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Where an escape sequence at bytes[at] ends within its line: as escape_end
+// on the line alone, so never past the line end.
+size_t escape_end_in_line(const unsigned char *bytes, size_t at, size_t end) {
+    at++;
+    if (at < end && bytes[at] == '[') {
+        at++;
+        while (at < end && bytes[at] != '\n' && !(bytes[at] >= 0x40 && bytes[at] <= 0x7e))
+            at++;
+    }
+    return at < end && bytes[at] != '\n' ? at + 1 : at;
+}
+
+} // namespace
+
+// Byte by byte: a marked state is a colour code to pass over, or a line to
+// judge, whose rest need not be walked (it is scanned again whole).
+void text_pattern_set::walk_slowly(line_walk &w, size_t count, std::vector<size_t> &marked) const {
+    const size_t stop = std::min(w.end, w.at + count);
+    while (w.at < stop) {
+        const unsigned char c = w.bytes[w.at];
+        w.state = walk_jump[w.state + c];
+        if (!(w.state & 1)) {
+            w.at++;
+        } else if (c == 0x1b) {
+            w.state &= ~size_t(1);
+            w.at = escape_end_in_line(w.bytes, w.at, w.end);
+        } else {
+            const void *before = memrchr(w.bytes + w.begin, '\n', w.at - w.begin);
+            marked.push_back(before ? size_t(static_cast<const unsigned char *>(before) - w.bytes) + 1 : w.begin);
+            const void *nl = std::memchr(w.bytes + w.at, '\n', w.end - w.at);
+            w.at = nl ? size_t(static_cast<const unsigned char *>(nl) - w.bytes) + 1 : w.end;
+            w.state = 0;
+        }
+    }
+}
+
+// Four bytes at a time while no state among them is marked.
+void text_pattern_set::walk_fast(line_walk &w, std::vector<size_t> &marked) const {
+    const uint32_t *table = walk_jump.data();
+    while (w.at + 4 <= w.end) {
+        const unsigned char *b = w.bytes + w.at;
+        const size_t v1 = table[w.state + b[0]];
+        const size_t v2 = table[v1 + b[1]];
+        const size_t v3 = table[v2 + b[2]];
+        const size_t v4 = table[v3 + b[3]];
+        if ((v1 | v2 | v3 | v4) & 1) {
+            walk_slowly(w, 4, marked);
+        } else {
+            w.state = v4;
+            w.at += 4;
+        }
+    }
+    walk_slowly(w, w.end - w.at, marked);
+}
+
+void text_pattern_set::mark_lines(const char *text, size_t length, std::vector<size_t> &marked) {
+    if (jump.empty() || !length)
+        return;
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
+    if (ungated_regex || walk_jump.empty()) {
+        for (size_t at = 0; at < length;) {
+            marked.push_back(at);
+            const void *nl = std::memchr(bytes + at, '\n', length - at);
+            at = nl ? size_t(static_cast<const unsigned char *>(nl) - bytes) + 1 : length;
+        }
+        return;
+    }
+    // Two halves, split at a line end, walked side by side: each step of
+    // the automaton waits for the one before, so two independent walks
+    // keep the processor busy while each waits for its table entry.
+    const void *mid_nl = std::memchr(bytes + length / 2, '\n', length - length / 2);
+    const size_t mid = mid_nl ? size_t(static_cast<const unsigned char *>(mid_nl) - bytes) + 1 : length;
+    line_walk a{bytes, 0, 0, mid, 0};
+    line_walk b{bytes, mid, mid, length, 0};
+    marked_later.clear();
+    const uint32_t *table = walk_jump.data();
+    // Eight bytes of each at a time while no state among them is marked;
+    // otherwise those eight again, byte by byte.
+    size_t a_state = a.state, b_state = b.state;
+    const unsigned char *p = bytes + a.at, *q = bytes + b.at;
+    const unsigned char *const a_last = bytes + a.end - 8, *const b_last = bytes + b.end - 8;
+    while (p <= a_last && q <= b_last) {
+        size_t a1 = table[a_state + p[0]], b1 = table[b_state + q[0]];
+        size_t a2 = table[a1 + p[1]], b2 = table[b1 + q[1]];
+        size_t a3 = table[a2 + p[2]], b3 = table[b2 + q[2]];
+        size_t a4 = table[a3 + p[3]], b4 = table[b3 + q[3]];
+        size_t a5 = table[a4 + p[4]], b5 = table[b4 + q[4]];
+        size_t a6 = table[a5 + p[5]], b6 = table[b5 + q[5]];
+        size_t a7 = table[a6 + p[6]], b7 = table[b6 + q[6]];
+        size_t a8 = table[a7 + p[7]], b8 = table[b7 + q[7]];
+        if ((a1 | a2 | a3 | a4 | a5 | a6 | a7 | a8) & 1) {
+            a.at = size_t(p - bytes);
+            a.state = a_state;
+            walk_slowly(a, 8, marked);
+            p = bytes + a.at;
+            a_state = a.state;
+        } else {
+            a_state = a8;
+            p += 8;
+        }
+        if ((b1 | b2 | b3 | b4 | b5 | b6 | b7 | b8) & 1) {
+            b.at = size_t(q - bytes);
+            b.state = b_state;
+            walk_slowly(b, 8, marked_later);
+            q = bytes + b.at;
+            b_state = b.state;
+        } else {
+            b_state = b8;
+            q += 8;
+        }
+    }
+    a.at = size_t(p - bytes);
+    a.state = a_state;
+    b.at = size_t(q - bytes);
+    b.state = b_state;
+    walk_fast(a, marked);
+    walk_fast(b, marked_later);
+    marked.insert(marked.end(), marked_later.begin(), marked_later.end());
 }
 
 void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits) {

@@ -233,6 +233,57 @@ TEST(TextPatterns, RandomColouredLinesAgreeWithTheirPlainText) {
     EXPECT_GT(declined, 100) << "hits across codes were declined";
 }
 
+// A block of lines walked in one pass: every line a scan of its own finds
+// anything in is among the marked lines (so the lines left out need no
+// judging), the marks are line starts in order, and most lines are left out.
+TEST(TextPatterns, AWalkOverManyLinesMarksEveryLineWithAHit) {
+    using namespace std::string_literals;
+    const std::string pieces[] = {
+        "dragon"s, "Dragon"s, "drag"s, "on"s, " "s,  "\x1b[33m"s,    "\x1b[0m"s, "\x1b[1;31m"s, "\r"s,    "\0"s,
+        "\x1b"s,   "c"s,      "12"s,   "\n"s, "\n"s, " gold coins"s, "gon"s,     "x"s,          "\x1b["s,
+    };
+    struct row {
+        bool regex_without_literal;
+        bool every_line_marked;
+    };
+    for (const row &r : {row{false, false}, row{true, true}}) {
+        text_pattern_set set;
+        add_raw_patterns(set, r.regex_without_literal);
+        unsigned seed = 777;
+        int left_out = 0;
+        for (int n = 0; n < 300; n++) {
+            std::string block;
+            for (int k = 0; k < 40; k++) {
+                seed = seed * 1103515245u + 12345u;
+                block += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+            }
+            block += "\n";
+            std::vector<size_t> marked;
+            set.mark_lines(block.data(), block.size(), marked);
+            size_t line_start = 0, next_mark = 0;
+            while (line_start < block.size()) {
+                const size_t end = block.find('\n', line_start) + 1;
+                const bool is_marked = next_mark < marked.size() && marked[next_mark] == line_start;
+                next_mark += is_marked;
+                std::string plain;
+                game_line_filter::plain_text(block.data() + line_start, end - line_start, plain, nullptr);
+                std::vector<pattern_hit> hits;
+                set.scan(plain.data(), plain.size(), hits);
+                if (!hits.empty() || r.every_line_marked) {
+                    EXPECT_TRUE(is_marked) << "line " << block.substr(line_start, end - line_start);
+                }
+                left_out += !is_marked;
+                line_start = end;
+            }
+            EXPECT_EQ(next_mark, marked.size()) << "marks are line starts, in order";
+        }
+        if (r.every_line_marked)
+            EXPECT_EQ(left_out, 0);
+        else
+            EXPECT_GT(left_out, 300) << "lines without a hit are left out";
+    }
+}
+
 TEST(TextPatterns, BadOrUnboundedRegexIsRefusedWithItsReason) {
     struct row {
         const char *pattern;
@@ -287,6 +338,56 @@ TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
         for (const std::string &c : f.sent())
             joined += (joined.empty() ? "" : "|") + c;
         EXPECT_EQ(joined, r.commands) << r.line;
+    }
+}
+
+// Many lines in one read are shown and fire as each would alone, however
+// the reads cut them: highlights across colour codes, gagged coloured lines,
+// lines longer than a line is judged by, a partial line and then its end.
+TEST(AutomationFilter, ABlockOfLinesShowsWhatEachLineShowsAlone) {
+    using namespace std::string_literals;
+    const std::string long_plain(game_line_filter::most_line_bytes + 10, 'x');
+    const std::string long_line = "gold " + long_plain + " gold\n";
+    const std::string long_shown = "<51:gold> " + long_plain + " gold\n";
+    struct row {
+        std::string line;
+        std::string shown;
+        const char *commands;
+    };
+    const row rows[] = {
+        {"quiet line\n", "quiet line\n", ""},
+        {"\x1b[32mgo\x1b[33mld\r\n", "\x1b[32m<51:gold>\x1b[33m\r\n", ""},
+        {"\x1b[1;31mEve advertises\x1b[0m here\r\n", "", ""},
+        {"another quiet one\r\n", "another quiet one\r\n", ""},
+        {"Anna arrives\n", "Anna arrives\n", "greet Anna|bow"},
+        {long_line, long_shown, ""},
+        {"\x1b[36mKim waves\x1b[0m\n", "\x1b[36mKim waves\x1b[0m\n", "say Kim waves"},
+        {"It hits you for 12 hp\n", "It hits you for <49:12 hp>\n", ""},
+        {"a null\0byte and gold\n"s, "a null\0byte and <51:gold>\n"s, ""},
+        {"last quiet line\n", "last quiet line\n", ""},
+    };
+    std::string block, shown, commands;
+    for (const row &r : rows) {
+        block += r.line;
+        shown += r.shown;
+        if (*r.commands)
+            commands += (commands.empty() ? "" : "|") + std::string(r.commands);
+    }
+    auto joined = [](const std::vector<std::string> &sent) {
+        std::string all;
+        for (const std::string &c : sent)
+            all += (all.empty() ? "" : "|") + c;
+        return all;
+    };
+    const size_t partial = block.size() - 5; // "last quiet line" arrives without its end first
+    for (size_t cut : {block.size(), size_t(1), size_t(7), size_t(40), size_t(60), long_line.size(), partial}) {
+        filter_fixture f;
+        add_line_rules(f.rules);
+        f.filter.feed(block.data(), cut, f.out);
+        if (cut < block.size())
+            f.filter.feed(block.data() + cut, block.size() - cut, f.out);
+        EXPECT_EQ(f.out.shown, shown) << "cut at " << cut;
+        EXPECT_EQ(joined(f.sent()), commands) << "cut at " << cut;
     }
 }
 
