@@ -7,20 +7,16 @@
 
 #include "config/automation_rules.h"
 #include "session/text_patterns.h"
+#include "text/vesk_ansi_interpreter.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-struct highlight_span {
-    uint32_t start, end; // offsets into the line judged (see examine_raw)
-    int colour;          // ansi_m_red .. ansi_m_white
-};
-
 struct line_verdict {
     bool gag = false;
-    std::vector<highlight_span> spans; // sorted, not overlapping
+    std::vector<highlight_span> spans; // sorted, not overlapping; offsets into the line judged (see examine_raw)
 };
 
 // What one fired trigger asks for; run on the next tick.

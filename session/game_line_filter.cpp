@@ -10,6 +10,24 @@ void interpreter_line_output::game_text(const char *bytes, size_t length) {
     interp.xdisplay_ansi_text(bytes, length);
 }
 
+void interpreter_line_output::highlighted_line(const char *raw, size_t length,
+                                               const std::vector<highlight_span> &spans) {
+    interp.xdisplay_ansi_text(raw, length, spans.data(), spans.size());
+}
+
+// The spans are offsets into the line as received, none holding a code.
+void game_line_output::highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans) {
+    size_t shown = 0;
+    for (const highlight_span &s : spans) {
+        if (s.start > shown)
+            game_text(raw + shown, s.start - shown);
+        highlighted_text(raw + s.start, s.end - s.start, s.colour);
+        shown = s.end;
+    }
+    if (shown < length)
+        game_text(raw + shown, length - shown);
+}
+
 void interpreter_line_output::highlighted_text(const char *text, size_t length, int colour) {
     colour_state before = interp.state();
     interp.set_ansi_colour(ansi_m_bright, colour);
@@ -187,23 +205,10 @@ bool game_line_filter::finished_line(const char *raw, size_t length, game_line_o
     if (verdict.gag)
         return false;
     if (as_received)
-        show_highlights_as_received(raw, length, out);
+        out.highlighted_line(raw, length, verdict.spans);
     else
         show_highlights_from_plain(raw, judged, length, out);
     return false;
-}
-
-// The spans are offsets into the line as received, none holding a code.
-void game_line_filter::show_highlights_as_received(const char *raw, size_t length, game_line_output &out) {
-    size_t shown = 0;
-    for (const highlight_span &s : verdict.spans) {
-        if (s.start > shown)
-            out.game_text(raw + shown, s.start - shown);
-        out.highlighted_text(raw + s.start, s.end - s.start, s.colour);
-        shown = s.end;
-    }
-    if (shown < length)
-        out.game_text(raw + shown, length - shown);
 }
 
 // The spans are offsets into the plain text, mapped back to the line.

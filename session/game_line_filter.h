@@ -26,6 +26,9 @@ class game_line_output {
     // Plain text in a highlight colour (ansi_m_red..ansi_m_white); the
     // colour in force before it is in force again after it.
     virtual void highlighted_text(const char *text, size_t length, int colour) = 0;
+    // A line as received with stretches in highlight colours (sorted, none
+    // holding a colour code): the pieces between them as game text.
+    virtual void highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans);
 };
 
 // The display model's interpreter as the output.
@@ -34,6 +37,7 @@ class interpreter_line_output : public game_line_output {
     explicit interpreter_line_output(vesk_ansi_interpreter &interpreter) : interp(interpreter) {}
     void game_text(const char *bytes, size_t length) override;
     void highlighted_text(const char *text, size_t length, int colour) override;
+    void highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans) override;
 
   private:
     vesk_ansi_interpreter &interp;
@@ -67,7 +71,6 @@ class game_line_filter {
         run_length = size_t(raw + length - run_start);
     }
     void flush_run(game_line_output &out);
-    void show_highlights_as_received(const char *raw, size_t length, game_line_output &out);
     void show_highlights_from_plain(const char *raw, size_t judged, size_t length, game_line_output &out);
 
     automation &rules;

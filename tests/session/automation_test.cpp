@@ -473,6 +473,64 @@ TEST(AutomationFilter, HighlightKeepsTheColourOfTheTextAroundIt) {
     EXPECT_EQ("gold", std::string(control.store().line_text(line), control.store().line_length(line)));
 }
 
+// Every line of a store with its colour runs and style bytes (what the
+// display paints and the saved logs write).
+std::string store_dump(const vesk_line_store &store) {
+    std::string out;
+    for (uint64_t n = store.first_line_number(); n < store.end_line_number(); n++) {
+        vesk_line_store::line_view line;
+        if (!store.numbered_line(n, line))
+            continue;
+        out += std::string(line.text, line.length) + "|";
+        for (uint32_t k = 0; k < line.run_count; k++)
+            out += std::to_string(line.runs[k].start) + ":" + std::to_string(line.runs[k].rgb) + ":" +
+                   std::to_string(line.runs[k].style) + " ";
+        out += "\n";
+    }
+    return out;
+}
+
+// The display shows a highlighted line in one go exactly as it showed its
+// pieces one by one: the same text, colour runs and style bytes, and the
+// same colour in force after it.
+TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
+    struct row {
+        const char *line;
+        std::vector<highlight_span> spans;
+    };
+    const row rows[] = {
+        {"You find gold.\r\n", {{9, 13, ansi_m_yellow}}},
+        {"gold at the start\n", {{0, 4, ansi_m_red}}},
+        {"ends with gold", {{10, 14, ansi_m_cyan}}},
+        {"\x1b[32mgold, \x1b[33mmore gold\x1b[0m\r\n", {{5, 9, ansi_m_yellow}, {21, 25, ansi_m_yellow}}},
+        {"\x1b[1;31mnorth\x1b[0m and east\n", {{7, 12, ansi_m_white}, {21, 25, ansi_m_blue}}},
+        {"side by side\n", {{0, 4, ansi_m_green}, {4, 7, ansi_m_purple}, {8, 12, ansi_m_red}}},
+    };
+    for (const row &r : rows) {
+        vesk_textctrl_core at_once_control(nullptr), pieces_control(nullptr);
+        vesk_ansi_interpreter at_once_interp(&at_once_control), pieces_interp(&pieces_control);
+        interpreter_line_output at_once(at_once_interp), pieces(pieces_interp);
+        const char before[] = "\x1b[36mbefore ";
+        const char after[] = "after\x1b[0m\n";
+        for (interpreter_line_output *out : {&at_once, &pieces})
+            out->game_text(before, sizeof before - 1);
+        at_once.highlighted_line(r.line, std::strlen(r.line), r.spans);
+        pieces.game_line_output::highlighted_line(r.line, std::strlen(r.line), r.spans);
+        EXPECT_EQ(at_once_interp.state(), pieces_interp.state()) << r.line;
+        for (interpreter_line_output *out : {&at_once, &pieces})
+            out->game_text(after, sizeof after - 1);
+        EXPECT_EQ(store_dump(at_once_control.store()), store_dump(pieces_control.store())) << r.line;
+        vesk_textctrl_core unhighlighted_control(nullptr);
+        vesk_ansi_interpreter unhighlighted_interp(&unhighlighted_control);
+        interpreter_line_output unhighlighted(unhighlighted_interp);
+        unhighlighted.game_text(before, sizeof before - 1);
+        unhighlighted.game_text(r.line, std::strlen(r.line));
+        unhighlighted.game_text(after, sizeof after - 1);
+        EXPECT_NE(store_dump(at_once_control.store()), store_dump(unhighlighted_control.store()))
+            << "the highlights show: " << r.line;
+    }
+}
+
 TEST(AutomationTriggers, ALoopingTriggerIsHeldToTheLimits) {
     manual_clock clock;
     filter_fixture f;
