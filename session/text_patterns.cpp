@@ -333,6 +333,7 @@ void text_pattern_set::finish() {
     }
     for (int c = 0; c < 256; c++)
         class_step[c] = uint16_t(2 * byte_class[c]);
+    row_reciprocal = ((uint64_t(1) << 32) + uint64_t(classes) - 1) / uint64_t(classes);
 }
 
 size_t escape_end(const char *text, size_t at, size_t length) {
@@ -352,7 +353,6 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
         return true;
     const uint32_t *table = jump.data();
     const uint16_t *step = class_step;
-    const uint32_t width = uint32_t(classes);
     const uint32_t *counts = out_count.data();
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
     const size_t hits_before = hits.size();
@@ -398,7 +398,9 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
                 if (!(v & 1))
                     continue;
             }
-            size_t s = (v >> 1) / width;
+            // The state of a row: (v >> 1) / classes, by a multiplication
+            // (exact for every multiple of classes below 2^32).
+            const size_t s = size_t((uint64_t(v >> 1) * row_reciprocal) >> 32);
             for (uint32_t k = 0; k < counts[s]; k++) {
                 int id = out_ids[out_first[size_t(s)] + k];
                 uint32_t end = uint32_t(i + 1);

@@ -109,7 +109,8 @@ class text_pattern_set {
     static constexpr uint8_t code_class = 1, line_feed_class = 2, return_class = 3;
     static bool is_code(uint8_t byte_class) { return byte_class >= code_class && byte_class <= return_class; }
     int classes = return_class + 1;
-    bool ungated_regex = false; // a regular expression is tried on every line
+    uint64_t row_reciprocal = 0; // 2^32 / classes, rounded up
+    bool ungated_regex = false;  // a regular expression is tried on every line
     std::vector<int32_t> delta;
     std::vector<uint32_t> jump; // delta as the scan reads it (see finish)
     // The automaton as mark_lines reads it: a row of 256 entries per state

@@ -44,7 +44,10 @@ void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length,
         if (s.start > shown)
             parse_ansi_bytes(ansi_state, bytes + shown, s.start - shown, *this);
         const colour_state before = current;
-        set_ansi_colour(ansi_m_bright, s.colour);
+        // Both values, then one change of the control's colours.
+        apply_m_value(ansi_m_bright);
+        apply_m_value(s.colour);
+        process_color_state_change();
         print_text(bytes + s.start, s.end - s.start);
         set_state(before);
         shown = s.end;
