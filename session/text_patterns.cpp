@@ -306,34 +306,48 @@ void text_pattern_set::finish() {
     for (size_t row = 0; row < delta.size(); row += size_t(classes))
         for (size_t c : {code_class, line_feed_class, return_class})
             jump[2 * (row + c)] = jump[2 * (row + c) + 1] = uint32_t(row) << 1 | 1u;
-    // The walk over whole lines reads a row of 256 entries per state (no
-    // byte class to look up on the way), starts each line at the root and
-    // passes over a carriage return without stopping. Too many states for
-    // that much memory: every line is judged on its own instead.
-    walk_jump.clear();
-    if (states <= most_walk_states) {
-        walk_jump.resize(states * 256 + 1); // +1: a marked state read one entry on
-        for (size_t st = 0; st < states; st++) {
-            for (int c = 0; c < 256; c++) {
-                const uint8_t k = byte_class[c];
-                uint32_t entry;
-                if (k == line_feed_class)
-                    entry = 0;
-                else if (k == return_class)
-                    entry = uint32_t(st * 256);
-                else if (k == code_class)
-                    entry = uint32_t(st * 256) | 1u;
-                else {
-                    const uint32_t t = uint32_t(delta[st * size_t(classes) + k]);
-                    entry = t * 256 | (out_count[t] ? 1u : 0u);
-                }
-                walk_jump[st * 256 + size_t(c)] = entry;
-            }
-        }
-    }
+    build_walk_table(states);
     for (int c = 0; c < 256; c++)
         class_step[c] = uint16_t(2 * byte_class[c]);
     row_reciprocal = ((uint64_t(1) << 32) + uint64_t(classes) - 1) / uint64_t(classes);
+}
+
+// The walk over whole lines reads a row of 256 entries per state (no byte
+// class to look up on the way), starts each line at the root and passes over
+// a carriage return without stopping. An escape sequence met at the root (most
+// are: at the start of a line, after a word) is passed over by two rows of its
+// own and leads back to the root; met elsewhere it is marked, and the walk
+// passes over it with the state kept. Too many states for that much memory:
+// every line is judged on its own instead.
+void text_pattern_set::build_walk_table(size_t states) {
+    walk_jump.clear();
+    if (states > most_walk_states)
+        return;
+    const uint32_t after_escape = uint32_t(states) * 256, in_sequence = after_escape + 256;
+    walk_jump.resize((states + 2) * 256 + 1); // +1: a marked state read one entry on
+    for (size_t st = 0; st < states; st++) {
+        for (int c = 0; c < 256; c++) {
+            const uint8_t k = byte_class[c];
+            uint32_t entry;
+            if (k == line_feed_class) {
+                entry = 0;
+            } else if (k == return_class) {
+                entry = uint32_t(st * 256);
+            } else if (k == code_class) {
+                entry = st == 0 && c == 0x1b ? after_escape : uint32_t(st * 256) | 1u;
+            } else {
+                const uint32_t t = uint32_t(delta[st * size_t(classes) + k]);
+                entry = t * 256 | (out_count[t] ? 1u : 0u);
+            }
+            walk_jump[st * 256 + size_t(c)] = entry;
+        }
+    }
+    // As escape_end reads a sequence, never past the line end: ESC and one
+    // byte, or ESC '[' up to a final byte (0x40..0x7e).
+    for (int c = 0; c < 256; c++) {
+        walk_jump[after_escape + size_t(c)] = c == '[' ? in_sequence : 0;
+        walk_jump[in_sequence + size_t(c)] = c == '\n' || (c >= 0x40 && c <= 0x7e) ? 0 : in_sequence;
+    }
 }
 
 size_t escape_end(const char *text, size_t at, size_t length) {

@@ -92,6 +92,7 @@ class text_pattern_set {
         const unsigned char *bytes;
         size_t begin, at, end, state;
     };
+    void build_walk_table(size_t states);
     void walk_fast(line_walk &w, std::vector<size_t> &marked) const;
     void walk_slowly(line_walk &w, size_t count, std::vector<size_t> &marked) const;
     template <bool raw> bool scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits);
