@@ -528,8 +528,8 @@ void text_pattern_set::mark_lines(const char *text, size_t length, std::vector<s
     // otherwise those eight again, byte by byte.
     size_t a_state = a.state, b_state = b.state;
     const unsigned char *p = bytes + a.at, *q = bytes + b.at;
-    const unsigned char *const a_last = bytes + a.end - 8, *const b_last = bytes + b.end - 8;
-    while (p <= a_last && q <= b_last) {
+    const unsigned char *const a_end = bytes + a.end, *const b_end = bytes + b.end;
+    while (a_end - p >= 8 && b_end - q >= 8) {
         size_t a1 = table[a_state + p[0]], b1 = table[b_state + q[0]];
         size_t a2 = table[a1 + p[1]], b2 = table[b1 + q[1]];
         size_t a3 = table[a2 + p[2]], b3 = table[b2 + q[2]];
