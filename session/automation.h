@@ -56,13 +56,13 @@ class automation {
     // (and nothing judged) when the line holds colour codes, carriage
     // returns or null bytes and a trigger, a regular expression or a
     // pattern across a code applies; the caller then examines the plain
-    // text.
-    bool examine_raw(const char *raw, size_t length, line_verdict &verdict);
+    // text. from: where the walk over the line found a pattern's end first.
+    bool examine_raw(const char *raw, size_t length, line_verdict &verdict, const scan_start &from = scan_start());
     // Finished lines as received (each ended by '\n'), all walked in one
-    // pass: the offsets of those a highlight, gag or trigger may apply to go
-    // to `marked`, in order. The others need no examining (they would have
-    // no gag, no highlight and fire nothing).
-    void lines_to_examine(const char *raw, size_t length, std::vector<size_t> &marked) {
+    // pass: those a highlight, gag or trigger may apply to go to `marked`, in
+    // order, each with where examine_raw may begin. The others need no
+    // examining (they would have no gag, no highlight and fire nothing).
+    void lines_to_examine(const char *raw, size_t length, std::vector<marked_line> &marked) {
         patterns.mark_lines(raw, length, marked);
     }
 
@@ -108,7 +108,8 @@ class automation {
         std::string name;
     };
     void compile(const automation_rule_list &rules);
-    bool judge(const char *text, size_t length, line_verdict *verdict, bool raw = false);
+    bool judge(const char *text, size_t length, line_verdict *verdict, bool raw = false,
+               const scan_start &from = scan_start());
     void note_timed_out();
     void fire(const compiled_rule &rule, const char *plain, size_t length, int &commands_left);
     bool allow_firing();

@@ -160,12 +160,13 @@ void game_line_filter::show_whole_lines(const char *raw, size_t length, game_lin
     marked.clear();
     rules.lines_to_examine(raw, length, marked);
     size_t shown = 0;
-    for (size_t start : marked) {
+    for (const marked_line &m : marked) {
+        const size_t start = m.start;
         if (start > shown)
             add_to_run(raw + shown, start - shown);
         const char *nl = static_cast<const char *>(std::memchr(raw + start, '\n', length - start));
         const size_t after = size_t(nl + 1 - raw);
-        if (finished_line(raw + start, after - start, out))
+        if (finished_line(raw + start, after - start, out, m.from))
             add_to_run(raw + start, after - start);
         shown = after;
     }
@@ -187,14 +188,14 @@ void game_line_filter::flush_run(game_line_output &out) {
     run_length = 0;
 }
 
-bool game_line_filter::finished_line(const char *raw, size_t length, game_line_output &out) {
+bool game_line_filter::finished_line(const char *raw, size_t length, game_line_output &out, const scan_start &from) {
     size_t judged = std::min(length, most_line_bytes);
     // Most lines are judged where they lie; one with colour codes that a
     // rule may apply to is judged by its plain text.
     size_t ends = judged;
     while (ends && (raw[ends - 1] == '\n' || raw[ends - 1] == '\r'))
         ends--;
-    const bool as_received = rules.examine_raw(raw, ends, verdict);
+    const bool as_received = rules.examine_raw(raw, ends, verdict, from);
     if (!as_received) {
         plain_text(raw, judged, plain, nullptr);
         rules.examine(plain.data(), plain.size(), verdict);

@@ -61,7 +61,7 @@ class game_line_filter {
   private:
     // Shows the line, or leaves it to the caller (returns true) so that
     // lines shown as received go to the output together.
-    bool finished_line(const char *raw, size_t length, game_line_output &out);
+    bool finished_line(const char *raw, size_t length, game_line_output &out, const scan_start &from = scan_start());
     void finish_held_line(const char *raw, size_t length, game_line_output &out);
     void show_whole_lines(const char *raw, size_t length, game_line_output &out);
     void hold_partial(const char *raw, size_t length, game_line_output &out);
@@ -80,7 +80,7 @@ class game_line_filter {
     std::vector<uint32_t> raw_at;
     std::string codes;
     line_verdict verdict;
-    std::vector<size_t> marked; // lines of the block to examine
+    std::vector<marked_line> marked; // lines of the block to examine
     // Lines of the current block shown as received, not yet given out.
     const char *run_start = nullptr;
     size_t run_length = 0;

@@ -360,8 +360,35 @@ size_t escape_end(const char *text, size_t at, size_t length) {
     return at < length ? at + 1 : length;
 }
 
+namespace {
+
+// The codes among the first `at` bytes of a line as received, as a scan
+// from the line start passes over them (an escape sequence whole, a
+// carriage return): whether there are any, and where the plain text after
+// the last of them begins. No null byte is among them (a walk stops at one).
+size_t codes_before(const char *text, size_t at, size_t length, bool &any) {
+    size_t plain_from = 0;
+    size_t i = 0;
+    while (i < at) {
+        const void *esc = std::memchr(text + i, 0x1b, at - i);
+        const size_t stop = esc ? size_t(static_cast<const char *>(esc) - text) : at;
+        if (const void *cr = memrchr(text + i, '\r', stop - i)) {
+            any = true;
+            plain_from = size_t(static_cast<const char *>(cr) - text) + 1;
+        }
+        if (!esc)
+            break;
+        any = true;
+        i = plain_from = escape_end(text, stop, length);
+    }
+    return plain_from;
+}
+
+} // namespace
+
 template <bool raw>
-bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits,
+                                  const scan_start &from) {
     had_codes = false;
     if (jump.empty())
         return true;
@@ -374,6 +401,13 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
     size_t plain_from = 0; // raw: hits starting before this span a code byte
     size_t v = 0;          // as wide as an index, so the step needs no widening
     size_t i = 0;
+    if (raw && from.at) {
+        // The walk passed over the bytes before from.at without a pattern
+        // ending there; only their codes are wanted.
+        i = std::min(from.at, length);
+        v = size_t(from.state) * size_t(classes) << 1;
+        plain_from = codes_before(text, i, length, had_codes);
+    }
     while (i < length) {
         // Four bytes at a time while none of them ends a pattern or is a
         // code byte; otherwise those four again, one at a time.
@@ -464,10 +498,11 @@ size_t escape_end_in_line(const unsigned char *bytes, size_t at, size_t end) {
 
 // Byte by byte: a marked state is a colour code to pass over, or a line to
 // judge, whose rest need not be walked (it is scanned again whole).
-void text_pattern_set::walk_slowly(line_walk &w, size_t count, std::vector<size_t> &marked) const {
+void text_pattern_set::walk_slowly(line_walk &w, size_t count, std::vector<marked_line> &marked) const {
     const size_t stop = std::min(w.end, w.at + count);
     while (w.at < stop) {
         const unsigned char c = w.bytes[w.at];
+        const size_t before_byte = w.state;
         w.state = walk_jump[w.state + c];
         if (!(w.state & 1)) {
             w.at++;
@@ -475,8 +510,11 @@ void text_pattern_set::walk_slowly(line_walk &w, size_t count, std::vector<size_
             w.state &= ~size_t(1);
             w.at = escape_end_in_line(w.bytes, w.at, w.end);
         } else {
+            // A scan of the line begins at this byte, in the state before it
+            // (never one of the escape rows: they mark nothing).
             const void *before = memrchr(w.bytes + w.begin, '\n', w.at - w.begin);
-            marked.push_back(before ? size_t(static_cast<const unsigned char *>(before) - w.bytes) + 1 : w.begin);
+            const size_t start = before ? size_t(static_cast<const unsigned char *>(before) - w.bytes) + 1 : w.begin;
+            marked.push_back(marked_line{start, scan_start{w.at - start, uint32_t(before_byte >> 8)}});
             const void *nl = std::memchr(w.bytes + w.at, '\n', w.end - w.at);
             w.at = nl ? size_t(static_cast<const unsigned char *>(nl) - w.bytes) + 1 : w.end;
             w.state = 0;
@@ -485,7 +523,7 @@ void text_pattern_set::walk_slowly(line_walk &w, size_t count, std::vector<size_
 }
 
 // Four bytes at a time while no state among them is marked.
-void text_pattern_set::walk_fast(line_walk &w, std::vector<size_t> &marked) const {
+void text_pattern_set::walk_fast(line_walk &w, std::vector<marked_line> &marked) const {
     const uint32_t *table = walk_jump.data();
     while (w.at + 4 <= w.end) {
         const unsigned char *b = w.bytes + w.at;
@@ -503,13 +541,13 @@ void text_pattern_set::walk_fast(line_walk &w, std::vector<size_t> &marked) cons
     walk_slowly(w, w.end - w.at, marked);
 }
 
-void text_pattern_set::mark_lines(const char *text, size_t length, std::vector<size_t> &marked) {
+void text_pattern_set::mark_lines(const char *text, size_t length, std::vector<marked_line> &marked) {
     if (jump.empty() || !length)
         return;
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
     if (ungated_regex || walk_jump.empty()) {
         for (size_t at = 0; at < length;) {
-            marked.push_back(at);
+            marked.push_back(marked_line{at, scan_start()});
             const void *nl = std::memchr(bytes + at, '\n', length - at);
             at = nl ? size_t(static_cast<const unsigned char *>(nl) - bytes) + 1 : length;
         }
@@ -593,13 +631,14 @@ void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t len
     }
 }
 
-bool text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw) {
+bool text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw,
+                            const scan_start &from) {
     if (++scan_number == 0) {
         std::fill(gate_seen.begin(), gate_seen.end(), 0);
         scan_number = 1;
     }
     regex_due.clear();
-    if (raw ? !scan_plain<true>(text, length, hits) : !scan_plain<false>(text, length, hits))
+    if (raw ? !scan_plain<true>(text, length, hits, from) : !scan_plain<false>(text, length, hits, from))
         return false;
     // A regular expression whose literal the automaton did not find is not
     // even called; they are tried in the order they were added.
@@ -624,7 +663,7 @@ bool text_pattern_set::groups(int id, const char *text, size_t length, std::vect
     entry &e = patterns[size_t(id)];
     if (!e.regex) {
         std::vector<pattern_hit> hits;
-        scan_plain<false>(text, length, hits);
+        scan_plain<false>(text, length, hits, scan_start());
         for (const pattern_hit &h : hits) {
             if (h.id == id) {
                 out.emplace_back(text + h.start, h.end - h.start);

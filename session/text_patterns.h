@@ -25,6 +25,21 @@ struct pattern_hit {
     uint32_t start, end; // byte offsets into the line
 };
 
+// Where a scan of a line as received may begin: no pattern ends in the
+// bytes before `at`, and the automaton stands in `state` there. A walk over
+// whole lines hands this over so that the lines it marks are not scanned
+// again from their start.
+struct scan_start {
+    size_t at = 0;
+    uint32_t state = 0;
+};
+
+// A line of a block that a rule may apply to.
+struct marked_line {
+    size_t start;    // offset of the line in the block
+    scan_start from; // offsets into the line
+};
+
 class text_pattern_set {
   public:
     static constexpr size_t regex_line_limit = 4096;
@@ -51,14 +66,18 @@ class text_pattern_set {
     // received. Where a hit spans any of them, or a regular expression has
     // to be tried on a line holding them, false is returned with no hits:
     // the caller then scans the line's plain text.
-    bool scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw = false);
+    // from (raw only): where the walk over the line found its first
+    // pattern end; the scan begins there.
+    bool scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw = false,
+              const scan_start &from = scan_start());
     // Finished lines as received (each ended by '\n'), walked in one pass:
-    // the offsets of the lines where a pattern (a regular expression's gate
-    // too) is found, or that hold a null byte, are appended to `marked` in
-    // order; every line when a regular expression has no gate. The other
+    // the lines where a pattern (a regular expression's gate too) is found,
+    // or that hold a null byte, are appended to `marked` in order, each with
+    // where a scan of it may begin; every line (from its start) when a
+    // regular expression has no gate. The other
     // lines would scan with no hit, so they need no judging. Colour codes and
     // carriage returns are passed over as scan passes over them.
-    void mark_lines(const char *text, size_t length, std::vector<size_t> &marked);
+    void mark_lines(const char *text, size_t length, std::vector<marked_line> &marked);
     // The last raw scan met colour codes, line ends or null bytes: the line
     // is not its own plain text.
     bool last_line_had_codes() const { return had_codes; }
@@ -93,9 +112,10 @@ class text_pattern_set {
         size_t begin, at, end, state;
     };
     void build_walk_table(size_t states);
-    void walk_fast(line_walk &w, std::vector<size_t> &marked) const;
-    void walk_slowly(line_walk &w, size_t count, std::vector<size_t> &marked) const;
-    template <bool raw> bool scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits);
+    void walk_fast(line_walk &w, std::vector<marked_line> &marked) const;
+    void walk_slowly(line_walk &w, size_t count, std::vector<marked_line> &marked) const;
+    template <bool raw>
+    bool scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits, const scan_start &from);
     void scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits);
 
     std::vector<entry> patterns;
@@ -126,5 +146,5 @@ class text_pattern_set {
     std::vector<uint32_t> gate_seen; // per pattern: the scan that found its gate
     std::vector<int> regex_due;      // the regular expressions this scan tries
     uint32_t scan_number = 0;
-    std::vector<size_t> marked_later; // mark_lines: the second half's lines
+    std::vector<marked_line> marked_later; // mark_lines: the second half's lines
 };

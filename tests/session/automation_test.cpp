@@ -250,7 +250,7 @@ TEST(TextPatterns, AWalkOverManyLinesMarksEveryLineWithAHit) {
         text_pattern_set set;
         add_raw_patterns(set, r.regex_without_literal);
         unsigned seed = 777;
-        int left_out = 0;
+        int left_out = 0, resumed = 0;
         for (int n = 0; n < 300; n++) {
             std::string block;
             for (int k = 0; k < 40; k++) {
@@ -258,12 +258,31 @@ TEST(TextPatterns, AWalkOverManyLinesMarksEveryLineWithAHit) {
                 block += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
             }
             block += "\n";
-            std::vector<size_t> marked;
+            std::vector<marked_line> marked;
             set.mark_lines(block.data(), block.size(), marked);
             size_t line_start = 0, next_mark = 0;
             while (line_start < block.size()) {
                 const size_t end = block.find('\n', line_start) + 1;
-                const bool is_marked = next_mark < marked.size() && marked[next_mark] == line_start;
+                const bool is_marked = next_mark < marked.size() && marked[next_mark].start == line_start;
+                if (is_marked) {
+                    // Scanned from where the walk left it, the line (without
+                    // its end) is judged as a scan from its start judges it.
+                    const scan_start from = marked[next_mark].from;
+                    resumed += from.at > 0;
+                    size_t ends = end - 1;
+                    while (ends > line_start && block[ends - 1] == '\r')
+                        ends--;
+                    std::vector<pattern_hit> whole, rest;
+                    const bool whole_judged = set.scan(block.data() + line_start, ends - line_start, whole, true);
+                    const bool whole_codes = set.last_line_had_codes();
+                    const bool rest_judged = set.scan(block.data() + line_start, ends - line_start, rest, true, from);
+                    EXPECT_EQ(rest_judged, whole_judged) << block.substr(line_start, end - line_start);
+                    EXPECT_EQ(hit_keys(rest), hit_keys(whole)) << block.substr(line_start, end - line_start);
+                    if (whole_judged) {
+                        EXPECT_EQ(set.last_line_had_codes(), whole_codes)
+                            << block.substr(line_start, end - line_start);
+                    }
+                }
                 next_mark += is_marked;
                 std::string plain;
                 game_line_filter::plain_text(block.data() + line_start, end - line_start, plain, nullptr);
@@ -277,10 +296,12 @@ TEST(TextPatterns, AWalkOverManyLinesMarksEveryLineWithAHit) {
             }
             EXPECT_EQ(next_mark, marked.size()) << "marks are line starts, in order";
         }
-        if (r.every_line_marked)
+        if (r.every_line_marked) {
             EXPECT_EQ(left_out, 0);
-        else
+        } else {
             EXPECT_GT(left_out, 300) << "lines without a hit are left out";
+            EXPECT_GT(resumed, 300) << "marked lines are scanned from where the walk left them";
+        }
     }
 }
 
