@@ -494,6 +494,21 @@ size_t escape_end_in_line(const unsigned char *bytes, size_t at, size_t end) {
     return at < end && bytes[at] != '\n' ? at + 1 : at;
 }
 
+// Eight steps of a walk: the state after them, and in marks the low bits
+// of all the states on the way (set: one of them was marked).
+inline size_t eight_steps(const uint32_t *table, size_t state, const unsigned char *b, size_t &marks) {
+    size_t s1 = table[state + b[0]];
+    size_t s2 = table[s1 + b[1]];
+    size_t s3 = table[s2 + b[2]];
+    size_t s4 = table[s3 + b[3]];
+    size_t s5 = table[s4 + b[4]];
+    size_t s6 = table[s5 + b[5]];
+    size_t s7 = table[s6 + b[6]];
+    size_t s8 = table[s7 + b[7]];
+    marks = s1 | s2 | s3 | s4 | s5 | s6 | s7 | s8;
+    return s8;
+}
+
 } // namespace
 
 // Byte by byte: a marked state is a colour code to pass over, or a line to
@@ -541,6 +556,30 @@ void text_pattern_set::walk_fast(line_walk &w, std::vector<marked_line> &marked)
     walk_slowly(w, w.end - w.at, marked);
 }
 
+// Two walks side by side, eight bytes of each at a time, until either has
+// fewer than eight left.
+void text_pattern_set::walk_two(line_walk &a, std::vector<marked_line> &a_marked, line_walk &b,
+                                std::vector<marked_line> &b_marked) const {
+    const uint32_t *table = walk_jump.data();
+    while (a.end - a.at >= 8 && b.end - b.at >= 8) {
+        size_t a_marks, b_marks;
+        const size_t a_after = eight_steps(table, a.state, a.bytes + a.at, a_marks);
+        const size_t b_after = eight_steps(table, b.state, b.bytes + b.at, b_marks);
+        if (a_marks & 1) {
+            walk_slowly(a, 8, a_marked);
+        } else {
+            a.state = a_after;
+            a.at += 8;
+        }
+        if (b_marks & 1) {
+            walk_slowly(b, 8, b_marked);
+        } else {
+            b.state = b_after;
+            b.at += 8;
+        }
+    }
+}
+
 void text_pattern_set::mark_lines(const char *text, size_t length, std::vector<marked_line> &marked) {
     if (jump.empty() || !length)
         return;
@@ -553,57 +592,90 @@ void text_pattern_set::mark_lines(const char *text, size_t length, std::vector<m
         }
         return;
     }
-    // Two halves, split at a line end, walked side by side: each step of
-    // the automaton waits for the one before, so two independent walks
-    // keep the processor busy while each waits for its table entry.
-    const void *mid_nl = std::memchr(bytes + length / 2, '\n', length - length / 2);
-    const size_t mid = mid_nl ? size_t(static_cast<const unsigned char *>(mid_nl) - bytes) + 1 : length;
-    line_walk a{bytes, 0, 0, mid, 0};
-    line_walk b{bytes, mid, mid, length, 0};
-    marked_later.clear();
+    // Parts split at line ends, walked side by side: each step of the
+    // automaton waits for the one before, so independent walks keep the
+    // processor busy while each waits for its table entry.
+    line_walk w[walk_parts];
+    size_t from = 0;
+    for (size_t k = 0; k < walk_parts; k++) {
+        size_t to = length;
+        if (k + 1 < walk_parts) {
+            const size_t aim = std::max(from, length / walk_parts * (k + 1));
+            const void *nl = aim < length ? std::memchr(bytes + aim, '\n', length - aim) : nullptr;
+            to = nl ? size_t(static_cast<const unsigned char *>(nl) - bytes) + 1 : length;
+        }
+        w[k] = line_walk{bytes, from, from, to, 0};
+        marked_later[k].clear();
+        from = to;
+    }
     const uint32_t *table = walk_jump.data();
     // Eight bytes of each at a time while no state among them is marked;
-    // otherwise those eight again, byte by byte.
-    size_t a_state = a.state, b_state = b.state;
-    const unsigned char *p = bytes + a.at, *q = bytes + b.at;
-    const unsigned char *const a_end = bytes + a.end, *const b_end = bytes + b.end;
-    while (a_end - p >= 8 && b_end - q >= 8) {
-        size_t a1 = table[a_state + p[0]], b1 = table[b_state + q[0]];
-        size_t a2 = table[a1 + p[1]], b2 = table[b1 + q[1]];
-        size_t a3 = table[a2 + p[2]], b3 = table[b2 + q[2]];
-        size_t a4 = table[a3 + p[3]], b4 = table[b3 + q[3]];
-        size_t a5 = table[a4 + p[4]], b5 = table[b4 + q[4]];
-        size_t a6 = table[a5 + p[5]], b6 = table[b5 + q[5]];
-        size_t a7 = table[a6 + p[6]], b7 = table[b6 + q[6]];
-        size_t a8 = table[a7 + p[7]], b8 = table[b7 + q[7]];
-        if ((a1 | a2 | a3 | a4 | a5 | a6 | a7 | a8) & 1) {
-            a.at = size_t(p - bytes);
-            a.state = a_state;
-            walk_slowly(a, 8, marked);
-            p = bytes + a.at;
-            a_state = a.state;
-        } else {
-            a_state = a8;
-            p += 8;
-        }
-        if ((b1 | b2 | b3 | b4 | b5 | b6 | b7 | b8) & 1) {
-            b.at = size_t(q - bytes);
-            b.state = b_state;
-            walk_slowly(b, 8, marked_later);
-            q = bytes + b.at;
-            b_state = b.state;
-        } else {
-            b_state = b8;
-            q += 8;
-        }
+    // otherwise those eight again, byte by byte. The parts' states and
+    // places stay in registers: the walks go back to memory only for that.
+    static_assert(walk_parts == 4, "the loop below walks four parts");
+    size_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    const unsigned char *p0 = bytes + w[0].at, *p1 = bytes + w[1].at, *p2 = bytes + w[2].at, *p3 = bytes + w[3].at;
+    const unsigned char *const e0 = bytes + w[0].end, *const e1 = bytes + w[1].end, *const e2 = bytes + w[2].end,
+                               *const e3 = bytes + w[3].end;
+    auto slowly = [&](size_t k, size_t &state, const unsigned char *&p) {
+        w[k].at = size_t(p - bytes);
+        w[k].state = state;
+        walk_slowly(w[k], 8, marked_later[k]);
+        p = bytes + w[k].at;
+        state = w[k].state;
+    };
+    while (e0 - p0 >= 8 && e1 - p1 >= 8 && e2 - p2 >= 8 && e3 - p3 >= 8) {
+        size_t m0, m1, m2, m3;
+        const size_t n0 = eight_steps(table, s0, p0, m0);
+        const size_t n1 = eight_steps(table, s1, p1, m1);
+        const size_t n2 = eight_steps(table, s2, p2, m2);
+        const size_t n3 = eight_steps(table, s3, p3, m3);
+        if (m0 & 1)
+            slowly(0, s0, p0);
+        else
+            s0 = n0, p0 += 8;
+        if (m1 & 1)
+            slowly(1, s1, p1);
+        else
+            s1 = n1, p1 += 8;
+        if (m2 & 1)
+            slowly(2, s2, p2);
+        else
+            s2 = n2, p2 += 8;
+        if (m3 & 1)
+            slowly(3, s3, p3);
+        else
+            s3 = n3, p3 += 8;
     }
-    a.at = size_t(p - bytes);
-    a.state = a_state;
-    b.at = size_t(q - bytes);
-    b.state = b_state;
-    walk_fast(a, marked);
-    walk_fast(b, marked_later);
-    marked.insert(marked.end(), marked_later.begin(), marked_later.end());
+    const size_t states[walk_parts] = {s0, s1, s2, s3};
+    const unsigned char *const places[walk_parts] = {p0, p1, p2, p3};
+    for (size_t k = 0; k < walk_parts; k++) {
+        w[k].at = size_t(places[k] - bytes);
+        w[k].state = states[k];
+    }
+    // The parts rarely end together (a marked line is left at once): the
+    // two with most left go on side by side while they can.
+    for (;;) {
+        size_t first = walk_parts, second = walk_parts;
+        for (size_t k = 0; k < walk_parts; k++) {
+            const size_t left = w[k].end - w[k].at;
+            if (left < 16)
+                continue;
+            if (first == walk_parts || left > w[first].end - w[first].at) {
+                second = first;
+                first = k;
+            } else if (second == walk_parts || left > w[second].end - w[second].at) {
+                second = k;
+            }
+        }
+        if (second == walk_parts)
+            break;
+        walk_two(w[first], marked_later[first], w[second], marked_later[second]);
+    }
+    for (size_t k = 0; k < walk_parts; k++) {
+        walk_fast(w[k], marked_later[k]);
+        marked.insert(marked.end(), marked_later[k].begin(), marked_later[k].end());
+    }
 }
 
 void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits) {

@@ -114,6 +114,8 @@ class text_pattern_set {
     void build_walk_table(size_t states);
     void walk_fast(line_walk &w, std::vector<marked_line> &marked) const;
     void walk_slowly(line_walk &w, size_t count, std::vector<marked_line> &marked) const;
+    void walk_two(line_walk &a, std::vector<marked_line> &a_marked, line_walk &b,
+                  std::vector<marked_line> &b_marked) const;
     template <bool raw>
     bool scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits, const scan_start &from);
     void scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits);
@@ -146,5 +148,6 @@ class text_pattern_set {
     std::vector<uint32_t> gate_seen; // per pattern: the scan that found its gate
     std::vector<int> regex_due;      // the regular expressions this scan tries
     uint32_t scan_number = 0;
-    std::vector<marked_line> marked_later; // mark_lines: the second half's lines
+    static constexpr size_t walk_parts = 4;
+    std::vector<marked_line> marked_later[walk_parts]; // mark_lines: each part's lines
 };

@@ -239,8 +239,27 @@ TEST(TextPatterns, RandomColouredLinesAgreeWithTheirPlainText) {
 TEST(TextPatterns, AWalkOverManyLinesMarksEveryLineWithAHit) {
     using namespace std::string_literals;
     const std::string pieces[] = {
-        "dragon"s, "Dragon"s, "drag"s, "on"s, " "s,  "\x1b[33m"s,    "\x1b[0m"s, "\x1b[1;31m"s, "\r"s,    "\0"s,
-        "\x1b"s,   "c"s,      "12"s,   "\n"s, "\n"s, " gold coins"s, "gon"s,     "x"s,          "\x1b["s,
+        "dragon"s,
+        "Dragon"s,
+        "drag"s,
+        "on"s,
+        " "s,
+        "\x1b[33m"s,
+        "\x1b[0m"s,
+        "\x1b[1;31m"s,
+        "\r"s,
+        "\0"s,
+        "\x1b"s,
+        "c"s,
+        "12"s,
+        "\n"s,
+        "\n"s,
+        " gold coins"s,
+        "gon"s,
+        "x"s,
+        "\x1b["s,
+        "the quiet hall is empty, "s,
+        "and nothing stirs in it "s,
     };
     struct row {
         bool regex_without_literal;
@@ -253,7 +272,9 @@ TEST(TextPatterns, AWalkOverManyLinesMarksEveryLineWithAHit) {
         int left_out = 0, resumed = 0;
         for (int n = 0; n < 300; n++) {
             std::string block;
-            for (int k = 0; k < 40; k++) {
+            // Short blocks, and long ones walked in parts side by side.
+            const int count = n % 4 ? 40 : 600;
+            for (int k = 0; k < count; k++) {
                 seed = seed * 1103515245u + 12345u;
                 block += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
             }
