@@ -216,6 +216,19 @@ bool game_line_filter::finished_line(const char *raw, size_t length, game_line_o
 void game_line_filter::show_highlights_from_plain(const char *raw, size_t judged, size_t length,
                                                   game_line_output &out) {
     plain_text(raw, judged, plain, &raw_at);
+    // Most often no highlight holds a code, a line end or a null byte: the
+    // line then goes out in one piece with its spans as offsets into it.
+    raw_spans.clear();
+    for (const highlight_span &s : verdict.spans) {
+        const uint32_t from = raw_at[s.start], to = raw_at[s.end - 1] + 1;
+        if (to - from != s.end - s.start || std::memchr(raw + from, 0, to - from))
+            break;
+        raw_spans.push_back(highlight_span{from, to, s.colour});
+    }
+    if (raw_spans.size() == verdict.spans.size()) {
+        out.highlighted_line(raw, length, raw_spans);
+        return;
+    }
     size_t shown = 0; // raw bytes already given to the output
     for (const highlight_span &s : verdict.spans) {
         size_t from = raw_at[s.start];

@@ -80,7 +80,8 @@ class game_line_filter {
     std::vector<uint32_t> raw_at;
     std::string codes;
     line_verdict verdict;
-    std::vector<marked_line> marked; // lines of the block to examine
+    std::vector<highlight_span> raw_spans; // the verdict's, as offsets into the line as received
+    std::vector<marked_line> marked;       // lines of the block to examine
     // Lines of the current block shown as received, not yet given out.
     const char *run_start = nullptr;
     size_t run_length = 0;

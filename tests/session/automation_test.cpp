@@ -573,6 +573,39 @@ TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
     }
 }
 
+// A coloured line that a trigger also fires on is judged by its plain text;
+// its highlights still show exactly as on a line judged where it lies (the
+// same text, colour runs and style bytes), codes inside a highlight too.
+TEST(AutomationFilter, ALineJudgedByItsPlainTextShowsAsOneJudgedWhereItLies) {
+    const char *lines[] = {
+        "\x1b[33mKim waves with gold\x1b[0m\r\n",  "\x1b[32mgold, \x1b[33mmore gold waves\x1b[0m\r\n",
+        "\x1b[36mwaves\x1b[0m and gold\x1b[31m\n", "\x1b[32mgo\x1b[33mld waves\r\n",
+        "gold \x1b[1mwaves\x1b[0m gold\n",
+    };
+    for (const char *line : lines) {
+        std::string dumps[2];
+        for (int with_trigger = 0; with_trigger < 2; with_trigger++) {
+            automation_rule_list rules;
+            rules.add(rule(automation_kind::highlight, "gold", "yellow"));
+            if (with_trigger)
+                rules.add(rule(automation_kind::trigger, "waves", "say $0"));
+            automation engine;
+            engine.use_rules(&rules);
+            game_line_filter filter(engine);
+            vesk_textctrl_core control(nullptr);
+            vesk_ansi_interpreter interp(&control);
+            interpreter_line_output out(interp);
+            const char before[] = "\x1b[35mbefore\n";
+            out.game_text(before, sizeof before - 1);
+            filter.feed(line, std::strlen(line), out);
+            filter.feed("after\n", 6, out);
+            dumps[with_trigger] = store_dump(control.store());
+            EXPECT_EQ(engine.take_firings().size(), size_t(with_trigger)) << line;
+        }
+        EXPECT_EQ(dumps[1], dumps[0]) << line;
+    }
+}
+
 TEST(AutomationTriggers, ALoopingTriggerIsHeldToTheLimits) {
     manual_clock clock;
     filter_fixture f;
