@@ -105,6 +105,7 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
     const char *end = bytes + length;
     run_start = nullptr;
     run_length = 0;
+    run_spans.clear();
     if (partial_shown || !line.empty()) {
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', length));
         if (!nl) {
@@ -149,7 +150,8 @@ void game_line_filter::finish_held_line(const char *raw, size_t length, game_lin
     } else {
         line.append(raw, length);
         if (finished_line(line.data(), line.size(), out))
-            out.game_text(line.data(), line.size());
+            add_to_run(line.data(), line.size());
+        flush_run(out); // the run is in `line`, not in the block
     }
     line.clear();
 }
@@ -182,8 +184,13 @@ void game_line_filter::release_partial(game_line_output &out) {
 }
 
 void game_line_filter::flush_run(game_line_output &out) {
-    if (run_start && run_length)
-        out.game_text(run_start, run_length);
+    if (run_start && run_length) {
+        if (run_spans.empty())
+            out.game_text(run_start, run_length);
+        else
+            out.highlighted_line(run_start, run_length, run_spans);
+    }
+    run_spans.clear();
     run_start = nullptr;
     run_length = 0;
 }
@@ -202,33 +209,45 @@ bool game_line_filter::finished_line(const char *raw, size_t length, game_line_o
     }
     if (!verdict.gag && verdict.spans.empty())
         return true;
-    flush_run(out);
-    if (verdict.gag)
+    if (verdict.gag) {
+        flush_run(out);
         return false;
-    if (as_received)
-        out.highlighted_line(raw, length, verdict.spans);
-    else
-        show_highlights_from_plain(raw, judged, length, out);
+    }
+    // A highlighted line joins the run too, its spans as offsets into the
+    // run (the line starts where the run ends), so that the whole run goes
+    // to the display in one call.
+    const size_t offset = run_start ? size_t(raw - run_start) : 0;
+    if (as_received) {
+        for (const highlight_span &s : verdict.spans)
+            run_spans.push_back(highlight_span{uint32_t(s.start + offset), uint32_t(s.end + offset), s.colour});
+        return true;
+    }
+    if (spans_from_plain(raw, judged, offset))
+        return true;
+    flush_run(out);
+    show_highlights_from_plain(raw, length, out);
     return false;
 }
 
-// The spans are offsets into the plain text, mapped back to the line.
-void game_line_filter::show_highlights_from_plain(const char *raw, size_t judged, size_t length,
-                                                  game_line_output &out) {
+// The verdict's spans (offsets into the plain text) as offsets into the run,
+// when no highlight holds a code, a line end or a null byte (most often).
+bool game_line_filter::spans_from_plain(const char *raw, size_t judged, size_t offset) {
     plain_text(raw, judged, plain, &raw_at);
-    // Most often no highlight holds a code, a line end or a null byte: the
-    // line then goes out in one piece with its spans as offsets into it.
-    raw_spans.clear();
+    const size_t before = run_spans.size();
     for (const highlight_span &s : verdict.spans) {
         const uint32_t from = raw_at[s.start], to = raw_at[s.end - 1] + 1;
-        if (to - from != s.end - s.start || std::memchr(raw + from, 0, to - from))
-            break;
-        raw_spans.push_back(highlight_span{from, to, s.colour});
+        if (to - from != s.end - s.start || std::memchr(raw + from, 0, to - from)) {
+            run_spans.resize(before);
+            return false;
+        }
+        run_spans.push_back(highlight_span{uint32_t(from + offset), uint32_t(to + offset), s.colour});
     }
-    if (raw_spans.size() == verdict.spans.size()) {
-        out.highlighted_line(raw, length, raw_spans);
-        return;
-    }
+    return true;
+}
+
+// The spans are offsets into the plain text, mapped back to the line.
+// plain and raw_at are those of the line (spans_from_plain made them).
+void game_line_filter::show_highlights_from_plain(const char *raw, size_t length, game_line_output &out) {
     size_t shown = 0; // raw bytes already given to the output
     for (const highlight_span &s : verdict.spans) {
         size_t from = raw_at[s.start];

@@ -26,7 +26,7 @@ class game_line_output {
     // Plain text in a highlight colour (ansi_m_red..ansi_m_white); the
     // colour in force before it is in force again after it.
     virtual void highlighted_text(const char *text, size_t length, int colour) = 0;
-    // A line as received with stretches in highlight colours (sorted, none
+    // Lines as received with stretches in highlight colours (sorted, none
     // holding a colour code): the pieces between them as game text.
     virtual void highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans);
 };
@@ -71,7 +71,8 @@ class game_line_filter {
         run_length = size_t(raw + length - run_start);
     }
     void flush_run(game_line_output &out);
-    void show_highlights_from_plain(const char *raw, size_t judged, size_t length, game_line_output &out);
+    bool spans_from_plain(const char *raw, size_t judged, size_t offset);
+    void show_highlights_from_plain(const char *raw, size_t length, game_line_output &out);
 
     automation &rules;
     std::string line;           // the unfinished line so far (raw)
@@ -80,9 +81,10 @@ class game_line_filter {
     std::vector<uint32_t> raw_at;
     std::string codes;
     line_verdict verdict;
-    std::vector<highlight_span> raw_spans; // the verdict's, as offsets into the line as received
-    std::vector<marked_line> marked;       // lines of the block to examine
-    // Lines of the current block shown as received, not yet given out.
+    std::vector<marked_line> marked; // lines of the block to examine
+    // Lines of the current block shown as received, not yet given out, and
+    // the highlights among them (offsets into the run).
     const char *run_start = nullptr;
     size_t run_length = 0;
+    std::vector<highlight_span> run_spans;
 };

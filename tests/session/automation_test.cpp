@@ -606,6 +606,48 @@ TEST(AutomationFilter, ALineJudgedByItsPlainTextShowsAsOneJudgedWhereItLies) {
     }
 }
 
+// Many lines in one read, highlighted ones among quiet, gagged and coloured
+// ones, reach the display in one call; the store holds what it holds when
+// each line comes in a read of its own.
+TEST(AutomationFilter, ABlockWithHighlightsStoresWhatItsLinesStoreOneByOne) {
+    const char *lines[] = {
+        "quiet line\n",
+        "You find gold to the north.\r\n",
+        "\x1b[32mgold, \x1b[33mmore gold\x1b[0m\r\n",
+        "another quiet one\n",
+        "\x1b[1;31mEve advertises gold\x1b[0m\r\n",
+        "\x1b[36mKim waves at the gold\x1b[0m\n",
+        "\x1b[32mgo\x1b[33mld north\r\n",
+        "north\n",
+        "last quiet line\n",
+    };
+    std::string dumps[2];
+    for (int one_by_one = 0; one_by_one < 2; one_by_one++) {
+        automation_rule_list rules;
+        rules.add(rule(automation_kind::highlight, "gold", "yellow"));
+        rules.add(rule(automation_kind::highlight, "north", "cyan"));
+        rules.add(rule(automation_kind::gag, "advertises"));
+        rules.add(rule(automation_kind::trigger, "waves", "say $0"));
+        automation engine;
+        engine.use_rules(&rules);
+        game_line_filter filter(engine);
+        vesk_textctrl_core control(nullptr);
+        vesk_ansi_interpreter interp(&control);
+        interpreter_line_output out(interp);
+        std::string block;
+        for (const char *line : lines) {
+            if (one_by_one)
+                filter.feed(line, std::strlen(line), out);
+            block += line;
+        }
+        if (!one_by_one)
+            filter.feed(block.data(), block.size(), out);
+        dumps[one_by_one] = store_dump(control.store());
+        EXPECT_EQ(engine.take_firings().size(), size_t(1));
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
 TEST(AutomationTriggers, ALoopingTriggerIsHeldToTheLimits) {
     manual_clock clock;
     filter_fixture f;
