@@ -320,7 +320,7 @@ void automation::note_timed_out() {
     }
 }
 
-bool automation::judge(const char *plain, size_t length, line_verdict *verdict, bool raw) {
+bool automation::judge(const char *plain, size_t length, line_verdict *verdict, bool raw, const scan_start &from) {
     if (verdict) {
         verdict->gag = false;
         verdict->spans.clear();
@@ -328,7 +328,7 @@ bool automation::judge(const char *plain, size_t length, line_verdict *verdict, 
     if (!line_rules)
         return true;
     hits.clear();
-    if (!patterns.scan(plain, length, hits, raw))
+    if (!patterns.scan(plain, length, hits, raw, from))
         return false;
     if (patterns.any_timed_out())
         note_timed_out();
@@ -346,7 +346,10 @@ bool automation::judge(const char *plain, size_t length, line_verdict *verdict, 
     }
     // Pattern ids are rule indexes: each rule added one pattern, in order.
     int commands_left = most_commands_per_line;
-    std::sort(hits.begin(), hits.end(), [](const pattern_hit &a, const pattern_hit &b) { return a.id < b.id; });
+    // By id, by an insertion sort: a line has few hits, often in order.
+    for (size_t i = 1; i < hits.size(); i++)
+        for (size_t j = i; j > 0 && hits[j].id < hits[j - 1].id; j--)
+            std::swap(hits[j], hits[j - 1]);
     for (const pattern_hit &h : hits) {
         const compiled_rule &rule = line_rule_list[size_t(h.id)];
         bool first = seen_stamp[size_t(h.id)] != stamp;
@@ -387,8 +390,8 @@ bool automation::judge(const char *plain, size_t length, line_verdict *verdict, 
 
 void automation::examine(const char *plain, size_t length, line_verdict &verdict) { judge(plain, length, &verdict); }
 
-bool automation::examine_raw(const char *raw, size_t length, line_verdict &verdict) {
-    return judge(raw, length, &verdict, true);
+bool automation::examine_raw(const char *raw, size_t length, line_verdict &verdict, const scan_start &from) {
+    return judge(raw, length, &verdict, true, from);
 }
 
 void automation::examine_triggers_only(const char *plain, size_t length) { judge(plain, length, nullptr); }

@@ -7,20 +7,16 @@
 
 #include "config/automation_rules.h"
 #include "session/text_patterns.h"
+#include "text/vesk_ansi_interpreter.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-struct highlight_span {
-    uint32_t start, end; // offsets into the line judged (see examine_raw)
-    int colour;          // ansi_m_red .. ansi_m_white
-};
-
 struct line_verdict {
     bool gag = false;
-    std::vector<highlight_span> spans; // sorted, not overlapping
+    std::vector<highlight_span> spans; // sorted, not overlapping; offsets into the line judged (see examine_raw)
 };
 
 // What one fired trigger asks for; run on the next tick.
@@ -60,8 +56,15 @@ class automation {
     // (and nothing judged) when the line holds colour codes, carriage
     // returns or null bytes and a trigger, a regular expression or a
     // pattern across a code applies; the caller then examines the plain
-    // text.
-    bool examine_raw(const char *raw, size_t length, line_verdict &verdict);
+    // text. from: where the walk over the line found a pattern's end first.
+    bool examine_raw(const char *raw, size_t length, line_verdict &verdict, const scan_start &from = scan_start());
+    // Finished lines as received (each ended by '\n'), all walked in one
+    // pass: those a highlight, gag or trigger may apply to go to `marked`, in
+    // order, each with where examine_raw may begin. The others need no
+    // examining (they would have no gag, no highlight and fire nothing).
+    void lines_to_examine(const char *raw, size_t length, std::vector<marked_line> &marked) {
+        patterns.mark_lines(raw, length, marked);
+    }
 
     // The commands a typed line stands for when its first word is an alias
     // ($1..$9 the words after it, $* all of them, $$ a dollar; without any
@@ -105,7 +108,8 @@ class automation {
         std::string name;
     };
     void compile(const automation_rule_list &rules);
-    bool judge(const char *text, size_t length, line_verdict *verdict, bool raw = false);
+    bool judge(const char *text, size_t length, line_verdict *verdict, bool raw = false,
+               const scan_start &from = scan_start());
     void note_timed_out();
     void fire(const compiled_rule &rule, const char *plain, size_t length, int &commands_left);
     bool allow_firing();

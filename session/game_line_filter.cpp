@@ -10,6 +10,24 @@ void interpreter_line_output::game_text(const char *bytes, size_t length) {
     interp.xdisplay_ansi_text(bytes, length);
 }
 
+void interpreter_line_output::highlighted_line(const char *raw, size_t length,
+                                               const std::vector<highlight_span> &spans) {
+    interp.xdisplay_ansi_text(raw, length, spans.data(), spans.size());
+}
+
+// The spans are offsets into the line as received, none holding a code.
+void game_line_output::highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans) {
+    size_t shown = 0;
+    for (const highlight_span &s : spans) {
+        if (s.start > shown)
+            game_text(raw + shown, s.start - shown);
+        highlighted_text(raw + s.start, s.end - s.start, s.colour);
+        shown = s.end;
+    }
+    if (shown < length)
+        game_text(raw + shown, length - shown);
+}
+
 void interpreter_line_output::highlighted_text(const char *text, size_t length, int colour) {
     colour_state before = interp.state();
     interp.set_ansi_colour(ansi_m_bright, colour);
@@ -87,48 +105,75 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
     const char *end = bytes + length;
     run_start = nullptr;
     run_length = 0;
-    while (p < end) {
-        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+    run_spans.clear();
+    if (partial_shown || !line.empty()) {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', length));
         if (!nl) {
-            // The start of a line: held until its end or the next repaint.
-            flush_run(out);
-            size_t n = size_t(end - p);
-            if (partial_shown) {
-                out.game_text(p, n);
-                line.append(p, std::min(n, most_line_bytes - std::min(line.size(), most_line_bytes)));
-            } else if (line.size() + n > most_line_bytes) {
-                release_partial(out);
-                out.game_text(p, n);
-            } else {
-                line.append(p, n);
-            }
+            hold_partial(p, length, out);
             return;
         }
-        size_t n = size_t(nl + 1 - p);
-        if (partial_shown) {
-            flush_run(out);
-            out.game_text(p, n);
-            if (line.size() < most_line_bytes)
-                line.append(p, std::min(n, most_line_bytes - line.size()));
-            plain_text(line.data(), line.size(), plain, nullptr);
-            rules.examine_triggers_only(plain.data(), plain.size());
-            partial_shown = false;
-        } else if (line.empty()) {
-            if (finished_line(p, n, out)) {
-                if (!run_start)
-                    run_start = p;
-                run_length = size_t(nl + 1 - run_start);
-            }
-        } else {
-            flush_run(out);
-            line.append(p, n);
-            if (finished_line(line.data(), line.size(), out))
-                out.game_text(line.data(), line.size());
-        }
-        line.clear();
+        finish_held_line(p, size_t(nl + 1 - p), out);
         p = nl + 1;
     }
+    if (const void *last = memrchr(p, '\n', size_t(end - p))) {
+        const char *after = static_cast<const char *>(last) + 1;
+        show_whole_lines(p, size_t(after - p), out);
+        p = after;
+    }
     flush_run(out);
+    if (p < end)
+        hold_partial(p, size_t(end - p), out);
+}
+
+// The start of a line: held until its end or the next repaint.
+void game_line_filter::hold_partial(const char *raw, size_t length, game_line_output &out) {
+    if (partial_shown) {
+        out.game_text(raw, length);
+        line.append(raw, std::min(length, most_line_bytes - std::min(line.size(), most_line_bytes)));
+    } else if (line.size() + length > most_line_bytes) {
+        release_partial(out);
+        out.game_text(raw, length);
+    } else {
+        line.append(raw, length);
+    }
+}
+
+// The end of a line begun in an earlier read.
+void game_line_filter::finish_held_line(const char *raw, size_t length, game_line_output &out) {
+    if (partial_shown) {
+        out.game_text(raw, length);
+        if (line.size() < most_line_bytes)
+            line.append(raw, std::min(length, most_line_bytes - line.size()));
+        plain_text(line.data(), line.size(), plain, nullptr);
+        rules.examine_triggers_only(plain.data(), plain.size());
+        partial_shown = false;
+    } else {
+        line.append(raw, length);
+        if (finished_line(line.data(), line.size(), out))
+            add_to_run(line.data(), line.size());
+        flush_run(out); // the run is in `line`, not in the block
+    }
+    line.clear();
+}
+
+// Whole lines: one pass over them all finds the few a rule may apply to;
+// the rest go to the output together, as received.
+void game_line_filter::show_whole_lines(const char *raw, size_t length, game_line_output &out) {
+    marked.clear();
+    rules.lines_to_examine(raw, length, marked);
+    size_t shown = 0;
+    for (const marked_line &m : marked) {
+        const size_t start = m.start;
+        if (start > shown)
+            add_to_run(raw + shown, start - shown);
+        const char *nl = static_cast<const char *>(std::memchr(raw + start, '\n', length - start));
+        const size_t after = size_t(nl + 1 - raw);
+        if (finished_line(raw + start, after - start, out, m.from))
+            add_to_run(raw + start, after - start);
+        shown = after;
+    }
+    if (shown < length)
+        add_to_run(raw + shown, length - shown);
 }
 
 void game_line_filter::release_partial(game_line_output &out) {
@@ -139,53 +184,70 @@ void game_line_filter::release_partial(game_line_output &out) {
 }
 
 void game_line_filter::flush_run(game_line_output &out) {
-    if (run_start && run_length)
-        out.game_text(run_start, run_length);
+    if (run_start && run_length) {
+        if (run_spans.empty())
+            out.game_text(run_start, run_length);
+        else
+            out.highlighted_line(run_start, run_length, run_spans);
+    }
+    run_spans.clear();
     run_start = nullptr;
     run_length = 0;
 }
 
-bool game_line_filter::finished_line(const char *raw, size_t length, game_line_output &out) {
+bool game_line_filter::finished_line(const char *raw, size_t length, game_line_output &out, const scan_start &from) {
     size_t judged = std::min(length, most_line_bytes);
     // Most lines are judged where they lie; one with colour codes that a
     // rule may apply to is judged by its plain text.
     size_t ends = judged;
     while (ends && (raw[ends - 1] == '\n' || raw[ends - 1] == '\r'))
         ends--;
-    const bool as_received = rules.examine_raw(raw, ends, verdict);
+    const bool as_received = rules.examine_raw(raw, ends, verdict, from);
     if (!as_received) {
         plain_text(raw, judged, plain, nullptr);
         rules.examine(plain.data(), plain.size(), verdict);
     }
     if (!verdict.gag && verdict.spans.empty())
         return true;
-    flush_run(out);
-    if (verdict.gag)
+    if (verdict.gag) {
+        flush_run(out);
         return false;
-    if (as_received)
-        show_highlights_as_received(raw, length, out);
-    else
-        show_highlights_from_plain(raw, judged, length, out);
+    }
+    // A highlighted line joins the run too, its spans as offsets into the
+    // run (the line starts where the run ends), so that the whole run goes
+    // to the display in one call.
+    const size_t offset = run_start ? size_t(raw - run_start) : 0;
+    if (as_received) {
+        for (const highlight_span &s : verdict.spans)
+            run_spans.push_back(highlight_span{uint32_t(s.start + offset), uint32_t(s.end + offset), s.colour});
+        return true;
+    }
+    if (spans_from_plain(raw, judged, offset))
+        return true;
+    flush_run(out);
+    show_highlights_from_plain(raw, length, out);
     return false;
 }
 
-// The spans are offsets into the line as received, none holding a code.
-void game_line_filter::show_highlights_as_received(const char *raw, size_t length, game_line_output &out) {
-    size_t shown = 0;
+// The verdict's spans (offsets into the plain text) as offsets into the run,
+// when no highlight holds a code, a line end or a null byte (most often).
+bool game_line_filter::spans_from_plain(const char *raw, size_t judged, size_t offset) {
+    plain_text(raw, judged, plain, &raw_at);
+    const size_t before = run_spans.size();
     for (const highlight_span &s : verdict.spans) {
-        if (s.start > shown)
-            out.game_text(raw + shown, s.start - shown);
-        out.highlighted_text(raw + s.start, s.end - s.start, s.colour);
-        shown = s.end;
+        const uint32_t from = raw_at[s.start], to = raw_at[s.end - 1] + 1;
+        if (to - from != s.end - s.start || std::memchr(raw + from, 0, to - from)) {
+            run_spans.resize(before);
+            return false;
+        }
+        run_spans.push_back(highlight_span{uint32_t(from + offset), uint32_t(to + offset), s.colour});
     }
-    if (shown < length)
-        out.game_text(raw + shown, length - shown);
+    return true;
 }
 
 // The spans are offsets into the plain text, mapped back to the line.
-void game_line_filter::show_highlights_from_plain(const char *raw, size_t judged, size_t length,
-                                                  game_line_output &out) {
-    plain_text(raw, judged, plain, &raw_at);
+// plain and raw_at are those of the line (spans_from_plain made them).
+void game_line_filter::show_highlights_from_plain(const char *raw, size_t length, game_line_output &out) {
     size_t shown = 0; // raw bytes already given to the output
     for (const highlight_span &s : verdict.spans) {
         size_t from = raw_at[s.start];

@@ -26,6 +26,9 @@ class game_line_output {
     // Plain text in a highlight colour (ansi_m_red..ansi_m_white); the
     // colour in force before it is in force again after it.
     virtual void highlighted_text(const char *text, size_t length, int colour) = 0;
+    // Lines as received with stretches in highlight colours (sorted, none
+    // holding a colour code): the pieces between them as game text.
+    virtual void highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans);
 };
 
 // The display model's interpreter as the output.
@@ -34,6 +37,7 @@ class interpreter_line_output : public game_line_output {
     explicit interpreter_line_output(vesk_ansi_interpreter &interpreter) : interp(interpreter) {}
     void game_text(const char *bytes, size_t length) override;
     void highlighted_text(const char *text, size_t length, int colour) override;
+    void highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans) override;
 
   private:
     vesk_ansi_interpreter &interp;
@@ -57,10 +61,18 @@ class game_line_filter {
   private:
     // Shows the line, or leaves it to the caller (returns true) so that
     // lines shown as received go to the output together.
-    bool finished_line(const char *raw, size_t length, game_line_output &out);
+    bool finished_line(const char *raw, size_t length, game_line_output &out, const scan_start &from = scan_start());
+    void finish_held_line(const char *raw, size_t length, game_line_output &out);
+    void show_whole_lines(const char *raw, size_t length, game_line_output &out);
+    void hold_partial(const char *raw, size_t length, game_line_output &out);
+    void add_to_run(const char *raw, size_t length) {
+        if (!run_start)
+            run_start = raw;
+        run_length = size_t(raw + length - run_start);
+    }
     void flush_run(game_line_output &out);
-    void show_highlights_as_received(const char *raw, size_t length, game_line_output &out);
-    void show_highlights_from_plain(const char *raw, size_t judged, size_t length, game_line_output &out);
+    bool spans_from_plain(const char *raw, size_t judged, size_t offset);
+    void show_highlights_from_plain(const char *raw, size_t length, game_line_output &out);
 
     automation &rules;
     std::string line;           // the unfinished line so far (raw)
@@ -69,7 +81,10 @@ class game_line_filter {
     std::vector<uint32_t> raw_at;
     std::string codes;
     line_verdict verdict;
-    // Lines of the current block shown as received, not yet given out.
+    std::vector<marked_line> marked; // lines of the block to examine
+    // Lines of the current block shown as received, not yet given out, and
+    // the highlights among them (offsets into the run).
     const char *run_start = nullptr;
     size_t run_length = 0;
+    std::vector<highlight_span> run_spans;
 };

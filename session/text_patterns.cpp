@@ -141,8 +141,9 @@ void text_pattern_set::clear() {
     plain_length.clear();
     gate_seen.clear();
     scan_number = 0;
-    classes = 2;
+    classes = return_class + 1;
     ungated_regex = false;
+    walk_jump.clear();
     std::memset(byte_class, 0, sizeof byte_class);
 }
 
@@ -204,7 +205,7 @@ void text_pattern_set::finish() {
     for (int id : regex_ids)
         ungated_regex = ungated_regex || patterns[size_t(id)].gate < 0;
     std::memset(byte_class, 0, sizeof byte_class);
-    classes = 2;
+    classes = return_class + 1;
     for (const entry &e : patterns) {
         if (e.regex)
             continue;
@@ -220,8 +221,9 @@ void text_pattern_set::finish() {
     for (int c = 'A'; c <= 'Z'; c++)
         byte_class[c] = byte_class[c + 32];
     // No plain line holds these bytes, so no pattern that does can match.
-    for (int c : {0x1b, int('\r'), int('\n'), 0})
-        byte_class[c] = code_class;
+    byte_class[0x1b] = byte_class[0] = code_class;
+    byte_class[int('\n')] = line_feed_class;
+    byte_class[int('\r')] = return_class;
     std::vector<std::vector<int32_t>> own_outputs(1);
     delta.assign(size_t(classes), -1);
     plain_length.assign(patterns.size(), 0);
@@ -302,9 +304,50 @@ void text_pattern_set::finish() {
     }
     // A code byte leaves the state as it is, marked for the scan to look at.
     for (size_t row = 0; row < delta.size(); row += size_t(classes))
-        jump[2 * (row + code_class)] = jump[2 * (row + code_class) + 1] = uint32_t(row) << 1 | 1u;
+        for (size_t c : {code_class, line_feed_class, return_class})
+            jump[2 * (row + c)] = jump[2 * (row + c) + 1] = uint32_t(row) << 1 | 1u;
+    build_walk_table(states);
     for (int c = 0; c < 256; c++)
         class_step[c] = uint16_t(2 * byte_class[c]);
+    row_reciprocal = ((uint64_t(1) << 32) + uint64_t(classes) - 1) / uint64_t(classes);
+}
+
+// The walk over whole lines reads a row of 256 entries per state (no byte
+// class to look up on the way), starts each line at the root and passes over
+// a carriage return without stopping. An escape sequence met at the root (most
+// are: at the start of a line, after a word) is passed over by two rows of its
+// own and leads back to the root; met elsewhere it is marked, and the walk
+// passes over it with the state kept. Too many states for that much memory:
+// every line is judged on its own instead.
+void text_pattern_set::build_walk_table(size_t states) {
+    walk_jump.clear();
+    if (states > most_walk_states)
+        return;
+    const uint32_t after_escape = uint32_t(states) * 256, in_sequence = after_escape + 256;
+    walk_jump.resize((states + 2) * 256 + 1); // +1: a marked state read one entry on
+    for (size_t st = 0; st < states; st++) {
+        for (int c = 0; c < 256; c++) {
+            const uint8_t k = byte_class[c];
+            uint32_t entry;
+            if (k == line_feed_class) {
+                entry = 0;
+            } else if (k == return_class) {
+                entry = uint32_t(st * 256);
+            } else if (k == code_class) {
+                entry = st == 0 && c == 0x1b ? after_escape : uint32_t(st * 256) | 1u;
+            } else {
+                const uint32_t t = uint32_t(delta[st * size_t(classes) + k]);
+                entry = t * 256 | (out_count[t] ? 1u : 0u);
+            }
+            walk_jump[st * 256 + size_t(c)] = entry;
+        }
+    }
+    // As escape_end reads a sequence, never past the line end: ESC and one
+    // byte, or ESC '[' up to a final byte (0x40..0x7e).
+    for (int c = 0; c < 256; c++) {
+        walk_jump[after_escape + size_t(c)] = c == '[' ? in_sequence : 0;
+        walk_jump[in_sequence + size_t(c)] = c == '\n' || (c >= 0x40 && c <= 0x7e) ? 0 : in_sequence;
+    }
 }
 
 size_t escape_end(const char *text, size_t at, size_t length) {
@@ -317,14 +360,40 @@ size_t escape_end(const char *text, size_t at, size_t length) {
     return at < length ? at + 1 : length;
 }
 
+namespace {
+
+// The codes among the first `at` bytes of a line as received, as a scan
+// from the line start passes over them (an escape sequence whole, a
+// carriage return): whether there are any, and where the plain text after
+// the last of them begins. No null byte is among them (a walk stops at one).
+size_t codes_before(const char *text, size_t at, size_t length, bool &any) {
+    size_t plain_from = 0;
+    size_t i = 0;
+    while (i < at) {
+        const void *esc = std::memchr(text + i, 0x1b, at - i);
+        const size_t stop = esc ? size_t(static_cast<const char *>(esc) - text) : at;
+        if (const void *cr = memrchr(text + i, '\r', stop - i)) {
+            any = true;
+            plain_from = size_t(static_cast<const char *>(cr) - text) + 1;
+        }
+        if (!esc)
+            break;
+        any = true;
+        i = plain_from = escape_end(text, stop, length);
+    }
+    return plain_from;
+}
+
+} // namespace
+
 template <bool raw>
-bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits) {
+bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<pattern_hit> &hits,
+                                  const scan_start &from) {
     had_codes = false;
     if (jump.empty())
         return true;
     const uint32_t *table = jump.data();
     const uint16_t *step = class_step;
-    const uint32_t width = uint32_t(classes);
     const uint32_t *counts = out_count.data();
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
     const size_t hits_before = hits.size();
@@ -332,6 +401,13 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
     size_t plain_from = 0; // raw: hits starting before this span a code byte
     size_t v = 0;          // as wide as an index, so the step needs no widening
     size_t i = 0;
+    if (raw && from.at) {
+        // The walk passed over the bytes before from.at without a pattern
+        // ending there; only their codes are wanted.
+        i = std::min(from.at, length);
+        v = size_t(from.state) * size_t(classes) << 1;
+        plain_from = codes_before(text, i, length, had_codes);
+    }
     while (i < length) {
         // Four bytes at a time while none of them ends a pattern or is a
         // code byte; otherwise those four again, one at a time.
@@ -350,7 +426,7 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
             v = table[v + step[bytes[i]]];
             if (!(v & 1))
                 continue;
-            if (byte_class[bytes[i]] == code_class) {
+            if (is_code(byte_class[bytes[i]])) {
                 if (!raw) {
                     v = 0;
                     continue;
@@ -370,7 +446,9 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
                 if (!(v & 1))
                     continue;
             }
-            size_t s = (v >> 1) / width;
+            // The state of a row: (v >> 1) / classes, by a multiplication
+            // (exact for every multiple of classes below 2^32).
+            const size_t s = size_t((uint64_t(v >> 1) * row_reciprocal) >> 32);
             for (uint32_t k = 0; k < counts[s]; k++) {
                 int id = out_ids[out_first[size_t(s)] + k];
                 uint32_t end = uint32_t(i + 1);
@@ -402,6 +480,204 @@ bool text_pattern_set::scan_plain(const char *text, size_t length, std::vector<p
     return true;
 }
 
+namespace {
+
+// Where an escape sequence at bytes[at] ends within its line: as escape_end
+// on the line alone, so never past the line end.
+size_t escape_end_in_line(const unsigned char *bytes, size_t at, size_t end) {
+    at++;
+    if (at < end && bytes[at] == '[') {
+        at++;
+        while (at < end && bytes[at] != '\n' && !(bytes[at] >= 0x40 && bytes[at] <= 0x7e))
+            at++;
+    }
+    return at < end && bytes[at] != '\n' ? at + 1 : at;
+}
+
+// Eight steps of a walk: the state after them, and in marks the low bits
+// of all the states on the way (set: one of them was marked).
+inline size_t eight_steps(const uint32_t *table, size_t state, const unsigned char *b, size_t &marks) {
+    size_t s1 = table[state + b[0]];
+    size_t s2 = table[s1 + b[1]];
+    size_t s3 = table[s2 + b[2]];
+    size_t s4 = table[s3 + b[3]];
+    size_t s5 = table[s4 + b[4]];
+    size_t s6 = table[s5 + b[5]];
+    size_t s7 = table[s6 + b[6]];
+    size_t s8 = table[s7 + b[7]];
+    marks = s1 | s2 | s3 | s4 | s5 | s6 | s7 | s8;
+    return s8;
+}
+
+} // namespace
+
+// Byte by byte: a marked state is a colour code to pass over, or a line to
+// judge, whose rest need not be walked (it is scanned again whole).
+void text_pattern_set::walk_slowly(line_walk &w, size_t count, std::vector<marked_line> &marked) const {
+    const size_t stop = std::min(w.end, w.at + count);
+    while (w.at < stop) {
+        const unsigned char c = w.bytes[w.at];
+        const size_t before_byte = w.state;
+        w.state = walk_jump[w.state + c];
+        if (!(w.state & 1)) {
+            w.at++;
+        } else if (c == 0x1b) {
+            w.state &= ~size_t(1);
+            w.at = escape_end_in_line(w.bytes, w.at, w.end);
+        } else {
+            // A scan of the line begins at this byte, in the state before it
+            // (never one of the escape rows: they mark nothing).
+            const void *before = memrchr(w.bytes + w.begin, '\n', w.at - w.begin);
+            const size_t start = before ? size_t(static_cast<const unsigned char *>(before) - w.bytes) + 1 : w.begin;
+            marked.push_back(marked_line{start, scan_start{w.at - start, uint32_t(before_byte >> 8)}});
+            const void *nl = std::memchr(w.bytes + w.at, '\n', w.end - w.at);
+            w.at = nl ? size_t(static_cast<const unsigned char *>(nl) - w.bytes) + 1 : w.end;
+            w.state = 0;
+        }
+    }
+}
+
+// Four bytes at a time while no state among them is marked.
+void text_pattern_set::walk_fast(line_walk &w, std::vector<marked_line> &marked) const {
+    const uint32_t *table = walk_jump.data();
+    while (w.at + 4 <= w.end) {
+        const unsigned char *b = w.bytes + w.at;
+        const size_t v1 = table[w.state + b[0]];
+        const size_t v2 = table[v1 + b[1]];
+        const size_t v3 = table[v2 + b[2]];
+        const size_t v4 = table[v3 + b[3]];
+        if ((v1 | v2 | v3 | v4) & 1) {
+            walk_slowly(w, 4, marked);
+        } else {
+            w.state = v4;
+            w.at += 4;
+        }
+    }
+    walk_slowly(w, w.end - w.at, marked);
+}
+
+// Two walks side by side, eight bytes of each at a time, until either has
+// fewer than eight left.
+void text_pattern_set::walk_two(line_walk &a, std::vector<marked_line> &a_marked, line_walk &b,
+                                std::vector<marked_line> &b_marked) const {
+    const uint32_t *table = walk_jump.data();
+    while (a.end - a.at >= 8 && b.end - b.at >= 8) {
+        size_t a_marks, b_marks;
+        const size_t a_after = eight_steps(table, a.state, a.bytes + a.at, a_marks);
+        const size_t b_after = eight_steps(table, b.state, b.bytes + b.at, b_marks);
+        if (a_marks & 1) {
+            walk_slowly(a, 8, a_marked);
+        } else {
+            a.state = a_after;
+            a.at += 8;
+        }
+        if (b_marks & 1) {
+            walk_slowly(b, 8, b_marked);
+        } else {
+            b.state = b_after;
+            b.at += 8;
+        }
+    }
+}
+
+void text_pattern_set::mark_lines(const char *text, size_t length, std::vector<marked_line> &marked) {
+    if (jump.empty() || !length)
+        return;
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
+    if (ungated_regex || walk_jump.empty()) {
+        for (size_t at = 0; at < length;) {
+            marked.push_back(marked_line{at, scan_start()});
+            const void *nl = std::memchr(bytes + at, '\n', length - at);
+            at = nl ? size_t(static_cast<const unsigned char *>(nl) - bytes) + 1 : length;
+        }
+        return;
+    }
+    // Parts split at line ends, walked side by side: each step of the
+    // automaton waits for the one before, so independent walks keep the
+    // processor busy while each waits for its table entry.
+    line_walk w[walk_parts];
+    size_t from = 0;
+    for (size_t k = 0; k < walk_parts; k++) {
+        size_t to = length;
+        if (k + 1 < walk_parts) {
+            const size_t aim = std::max(from, length / walk_parts * (k + 1));
+            const void *nl = aim < length ? std::memchr(bytes + aim, '\n', length - aim) : nullptr;
+            to = nl ? size_t(static_cast<const unsigned char *>(nl) - bytes) + 1 : length;
+        }
+        w[k] = line_walk{bytes, from, from, to, 0};
+        marked_later[k].clear();
+        from = to;
+    }
+    const uint32_t *table = walk_jump.data();
+    // Eight bytes of each at a time while no state among them is marked;
+    // otherwise those eight again, byte by byte. The parts' states and
+    // places stay in registers: the walks go back to memory only for that.
+    static_assert(walk_parts == 4, "the loop below walks four parts");
+    size_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    const unsigned char *p0 = bytes + w[0].at, *p1 = bytes + w[1].at, *p2 = bytes + w[2].at, *p3 = bytes + w[3].at;
+    const unsigned char *const e0 = bytes + w[0].end, *const e1 = bytes + w[1].end, *const e2 = bytes + w[2].end,
+                               *const e3 = bytes + w[3].end;
+    auto slowly = [&](size_t k, size_t &state, const unsigned char *&p) {
+        w[k].at = size_t(p - bytes);
+        w[k].state = state;
+        walk_slowly(w[k], 8, marked_later[k]);
+        p = bytes + w[k].at;
+        state = w[k].state;
+    };
+    while (e0 - p0 >= 8 && e1 - p1 >= 8 && e2 - p2 >= 8 && e3 - p3 >= 8) {
+        size_t m0, m1, m2, m3;
+        const size_t n0 = eight_steps(table, s0, p0, m0);
+        const size_t n1 = eight_steps(table, s1, p1, m1);
+        const size_t n2 = eight_steps(table, s2, p2, m2);
+        const size_t n3 = eight_steps(table, s3, p3, m3);
+        if (m0 & 1)
+            slowly(0, s0, p0);
+        else
+            s0 = n0, p0 += 8;
+        if (m1 & 1)
+            slowly(1, s1, p1);
+        else
+            s1 = n1, p1 += 8;
+        if (m2 & 1)
+            slowly(2, s2, p2);
+        else
+            s2 = n2, p2 += 8;
+        if (m3 & 1)
+            slowly(3, s3, p3);
+        else
+            s3 = n3, p3 += 8;
+    }
+    const size_t states[walk_parts] = {s0, s1, s2, s3};
+    const unsigned char *const places[walk_parts] = {p0, p1, p2, p3};
+    for (size_t k = 0; k < walk_parts; k++) {
+        w[k].at = size_t(places[k] - bytes);
+        w[k].state = states[k];
+    }
+    // The parts rarely end together (a marked line is left at once): the
+    // two with most left go on side by side while they can.
+    for (;;) {
+        size_t first = walk_parts, second = walk_parts;
+        for (size_t k = 0; k < walk_parts; k++) {
+            const size_t left = w[k].end - w[k].at;
+            if (left < 16)
+                continue;
+            if (first == walk_parts || left > w[first].end - w[first].at) {
+                second = first;
+                first = k;
+            } else if (second == walk_parts || left > w[second].end - w[second].at) {
+                second = k;
+            }
+        }
+        if (second == walk_parts)
+            break;
+        walk_two(w[first], marked_later[first], w[second], marked_later[second]);
+    }
+    for (size_t k = 0; k < walk_parts; k++) {
+        walk_fast(w[k], marked_later[k]);
+        marked.insert(marked.end(), marked_later[k].begin(), marked_later[k].end());
+    }
+}
+
 void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t length, std::vector<pattern_hit> &hits) {
     if (e.off || (e.gate >= 0 && gate_seen[size_t(id)] != scan_number))
         return;
@@ -427,13 +703,14 @@ void text_pattern_set::scan_regex(entry &e, int id, const char *text, size_t len
     }
 }
 
-bool text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw) {
+bool text_pattern_set::scan(const char *text, size_t length, std::vector<pattern_hit> &hits, bool raw,
+                            const scan_start &from) {
     if (++scan_number == 0) {
         std::fill(gate_seen.begin(), gate_seen.end(), 0);
         scan_number = 1;
     }
     regex_due.clear();
-    if (raw ? !scan_plain<true>(text, length, hits) : !scan_plain<false>(text, length, hits))
+    if (raw ? !scan_plain<true>(text, length, hits, from) : !scan_plain<false>(text, length, hits, from))
         return false;
     // A regular expression whose literal the automaton did not find is not
     // even called; they are tried in the order they were added.
@@ -458,7 +735,7 @@ bool text_pattern_set::groups(int id, const char *text, size_t length, std::vect
     entry &e = patterns[size_t(id)];
     if (!e.regex) {
         std::vector<pattern_hit> hits;
-        scan_plain<false>(text, length, hits);
+        scan_plain<false>(text, length, hits, scan_start());
         for (const pattern_hit &h : hits) {
             if (h.id == id) {
                 out.emplace_back(text + h.start, h.end - h.start);

@@ -29,6 +29,34 @@ void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length)
     parsing = false;
 }
 
+void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length, const highlight_span *spans,
+                                               size_t count) {
+    if (!length || !bytes)
+        return;
+    text_arrived = true;
+    std::unique_lock<std::mutex> lock;
+    if (ctrl)
+        lock = std::unique_lock<std::mutex>(ctrl->store_mutex());
+    parsing = true;
+    size_t shown = 0;
+    for (size_t k = 0; k < count; k++) {
+        const highlight_span &s = spans[k];
+        if (s.start > shown)
+            parse_ansi_bytes(ansi_state, bytes + shown, s.start - shown, *this);
+        const colour_state before = current;
+        // Both values, then one change of the control's colours.
+        apply_m_value(ansi_m_bright);
+        apply_m_value(s.colour);
+        process_color_state_change();
+        print_text(bytes + s.start, s.end - s.start);
+        set_state(before);
+        shown = s.end;
+    }
+    if (shown < length)
+        parse_ansi_bytes(ansi_state, bytes + shown, length - shown, *this);
+    parsing = false;
+}
+
 void vesk_ansi_interpreter::display_tilde_text(const char *bytes, size_t length) {
     if (!length || !bytes)
         return;

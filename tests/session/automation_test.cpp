@@ -233,6 +233,99 @@ TEST(TextPatterns, RandomColouredLinesAgreeWithTheirPlainText) {
     EXPECT_GT(declined, 100) << "hits across codes were declined";
 }
 
+// A block of lines walked in one pass: every line a scan of its own finds
+// anything in is among the marked lines (so the lines left out need no
+// judging), the marks are line starts in order, and most lines are left out.
+TEST(TextPatterns, AWalkOverManyLinesMarksEveryLineWithAHit) {
+    using namespace std::string_literals;
+    const std::string pieces[] = {
+        "dragon"s,
+        "Dragon"s,
+        "drag"s,
+        "on"s,
+        " "s,
+        "\x1b[33m"s,
+        "\x1b[0m"s,
+        "\x1b[1;31m"s,
+        "\r"s,
+        "\0"s,
+        "\x1b"s,
+        "c"s,
+        "12"s,
+        "\n"s,
+        "\n"s,
+        " gold coins"s,
+        "gon"s,
+        "x"s,
+        "\x1b["s,
+        "the quiet hall is empty, "s,
+        "and nothing stirs in it "s,
+    };
+    struct row {
+        bool regex_without_literal;
+        bool every_line_marked;
+    };
+    for (const row &r : {row{false, false}, row{true, true}}) {
+        text_pattern_set set;
+        add_raw_patterns(set, r.regex_without_literal);
+        unsigned seed = 777;
+        int left_out = 0, resumed = 0;
+        for (int n = 0; n < 300; n++) {
+            std::string block;
+            // Short blocks, and long ones walked in parts side by side.
+            const int count = n % 4 ? 40 : 600;
+            for (int k = 0; k < count; k++) {
+                seed = seed * 1103515245u + 12345u;
+                block += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+            }
+            block += "\n";
+            std::vector<marked_line> marked;
+            set.mark_lines(block.data(), block.size(), marked);
+            size_t line_start = 0, next_mark = 0;
+            while (line_start < block.size()) {
+                const size_t end = block.find('\n', line_start) + 1;
+                const bool is_marked = next_mark < marked.size() && marked[next_mark].start == line_start;
+                if (is_marked) {
+                    // Scanned from where the walk left it, the line (without
+                    // its end) is judged as a scan from its start judges it.
+                    const scan_start from = marked[next_mark].from;
+                    resumed += from.at > 0;
+                    size_t ends = end - 1;
+                    while (ends > line_start && block[ends - 1] == '\r')
+                        ends--;
+                    std::vector<pattern_hit> whole, rest;
+                    const bool whole_judged = set.scan(block.data() + line_start, ends - line_start, whole, true);
+                    const bool whole_codes = set.last_line_had_codes();
+                    const bool rest_judged = set.scan(block.data() + line_start, ends - line_start, rest, true, from);
+                    EXPECT_EQ(rest_judged, whole_judged) << block.substr(line_start, end - line_start);
+                    EXPECT_EQ(hit_keys(rest), hit_keys(whole)) << block.substr(line_start, end - line_start);
+                    if (whole_judged) {
+                        EXPECT_EQ(set.last_line_had_codes(), whole_codes)
+                            << block.substr(line_start, end - line_start);
+                    }
+                }
+                next_mark += is_marked;
+                std::string plain;
+                game_line_filter::plain_text(block.data() + line_start, end - line_start, plain, nullptr);
+                std::vector<pattern_hit> hits;
+                set.scan(plain.data(), plain.size(), hits);
+                if (!hits.empty() || r.every_line_marked) {
+                    EXPECT_TRUE(is_marked) << "line " << block.substr(line_start, end - line_start);
+                }
+                left_out += !is_marked;
+                line_start = end;
+            }
+            EXPECT_EQ(next_mark, marked.size()) << "marks are line starts, in order";
+        }
+        if (r.every_line_marked) {
+            EXPECT_EQ(left_out, 0);
+        } else {
+            EXPECT_GT(left_out, 300) << "lines without a hit are left out";
+            EXPECT_GT(resumed, 300) << "marked lines are scanned from where the walk left them";
+        }
+    }
+}
+
 TEST(TextPatterns, BadOrUnboundedRegexIsRefusedWithItsReason) {
     struct row {
         const char *pattern;
@@ -287,6 +380,56 @@ TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
         for (const std::string &c : f.sent())
             joined += (joined.empty() ? "" : "|") + c;
         EXPECT_EQ(joined, r.commands) << r.line;
+    }
+}
+
+// Many lines in one read are shown and fire as each would alone, however
+// the reads cut them: highlights across colour codes, gagged coloured lines,
+// lines longer than a line is judged by, a partial line and then its end.
+TEST(AutomationFilter, ABlockOfLinesShowsWhatEachLineShowsAlone) {
+    using namespace std::string_literals;
+    const std::string long_plain(game_line_filter::most_line_bytes + 10, 'x');
+    const std::string long_line = "gold " + long_plain + " gold\n";
+    const std::string long_shown = "<51:gold> " + long_plain + " gold\n";
+    struct row {
+        std::string line;
+        std::string shown;
+        const char *commands;
+    };
+    const row rows[] = {
+        {"quiet line\n", "quiet line\n", ""},
+        {"\x1b[32mgo\x1b[33mld\r\n", "\x1b[32m<51:gold>\x1b[33m\r\n", ""},
+        {"\x1b[1;31mEve advertises\x1b[0m here\r\n", "", ""},
+        {"another quiet one\r\n", "another quiet one\r\n", ""},
+        {"Anna arrives\n", "Anna arrives\n", "greet Anna|bow"},
+        {long_line, long_shown, ""},
+        {"\x1b[36mKim waves\x1b[0m\n", "\x1b[36mKim waves\x1b[0m\n", "say Kim waves"},
+        {"It hits you for 12 hp\n", "It hits you for <49:12 hp>\n", ""},
+        {"a null\0byte and gold\n"s, "a null\0byte and <51:gold>\n"s, ""},
+        {"last quiet line\n", "last quiet line\n", ""},
+    };
+    std::string block, shown, commands;
+    for (const row &r : rows) {
+        block += r.line;
+        shown += r.shown;
+        if (*r.commands)
+            commands += (commands.empty() ? "" : "|") + std::string(r.commands);
+    }
+    auto joined = [](const std::vector<std::string> &sent) {
+        std::string all;
+        for (const std::string &c : sent)
+            all += (all.empty() ? "" : "|") + c;
+        return all;
+    };
+    const size_t partial = block.size() - 5; // "last quiet line" arrives without its end first
+    for (size_t cut : {block.size(), size_t(1), size_t(7), size_t(40), size_t(60), long_line.size(), partial}) {
+        filter_fixture f;
+        add_line_rules(f.rules);
+        f.filter.feed(block.data(), cut, f.out);
+        if (cut < block.size())
+            f.filter.feed(block.data() + cut, block.size() - cut, f.out);
+        EXPECT_EQ(f.out.shown, shown) << "cut at " << cut;
+        EXPECT_EQ(joined(f.sent()), commands) << "cut at " << cut;
     }
 }
 
@@ -370,6 +513,139 @@ TEST(AutomationFilter, HighlightKeepsTheColourOfTheTextAroundIt) {
     EXPECT_EQ(interp.state(), before);
     const int line = control.last_line();
     EXPECT_EQ("gold", std::string(control.store().line_text(line), control.store().line_length(line)));
+}
+
+// Every line of a store with its colour runs and style bytes (what the
+// display paints and the saved logs write).
+std::string store_dump(const vesk_line_store &store) {
+    std::string out;
+    for (uint64_t n = store.first_line_number(); n < store.end_line_number(); n++) {
+        vesk_line_store::line_view line;
+        if (!store.numbered_line(n, line))
+            continue;
+        out += std::string(line.text, line.length) + "|";
+        for (uint32_t k = 0; k < line.run_count; k++)
+            out += std::to_string(line.runs[k].start) + ":" + std::to_string(line.runs[k].rgb) + ":" +
+                   std::to_string(line.runs[k].style) + " ";
+        out += "\n";
+    }
+    return out;
+}
+
+// The display shows a highlighted line in one go exactly as it showed its
+// pieces one by one: the same text, colour runs and style bytes, and the
+// same colour in force after it.
+TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
+    struct row {
+        const char *line;
+        std::vector<highlight_span> spans;
+    };
+    const row rows[] = {
+        {"You find gold.\r\n", {{9, 13, ansi_m_yellow}}},
+        {"gold at the start\n", {{0, 4, ansi_m_red}}},
+        {"ends with gold", {{10, 14, ansi_m_cyan}}},
+        {"\x1b[32mgold, \x1b[33mmore gold\x1b[0m\r\n", {{5, 9, ansi_m_yellow}, {21, 25, ansi_m_yellow}}},
+        {"\x1b[1;31mnorth\x1b[0m and east\n", {{7, 12, ansi_m_white}, {21, 25, ansi_m_blue}}},
+        {"side by side\n", {{0, 4, ansi_m_green}, {4, 7, ansi_m_purple}, {8, 12, ansi_m_red}}},
+    };
+    for (const row &r : rows) {
+        vesk_textctrl_core at_once_control(nullptr), pieces_control(nullptr);
+        vesk_ansi_interpreter at_once_interp(&at_once_control), pieces_interp(&pieces_control);
+        interpreter_line_output at_once(at_once_interp), pieces(pieces_interp);
+        const char before[] = "\x1b[36mbefore ";
+        const char after[] = "after\x1b[0m\n";
+        for (interpreter_line_output *out : {&at_once, &pieces})
+            out->game_text(before, sizeof before - 1);
+        at_once.highlighted_line(r.line, std::strlen(r.line), r.spans);
+        pieces.game_line_output::highlighted_line(r.line, std::strlen(r.line), r.spans);
+        EXPECT_EQ(at_once_interp.state(), pieces_interp.state()) << r.line;
+        for (interpreter_line_output *out : {&at_once, &pieces})
+            out->game_text(after, sizeof after - 1);
+        EXPECT_EQ(store_dump(at_once_control.store()), store_dump(pieces_control.store())) << r.line;
+        vesk_textctrl_core unhighlighted_control(nullptr);
+        vesk_ansi_interpreter unhighlighted_interp(&unhighlighted_control);
+        interpreter_line_output unhighlighted(unhighlighted_interp);
+        unhighlighted.game_text(before, sizeof before - 1);
+        unhighlighted.game_text(r.line, std::strlen(r.line));
+        unhighlighted.game_text(after, sizeof after - 1);
+        EXPECT_NE(store_dump(at_once_control.store()), store_dump(unhighlighted_control.store()))
+            << "the highlights show: " << r.line;
+    }
+}
+
+// A coloured line that a trigger also fires on is judged by its plain text;
+// its highlights still show exactly as on a line judged where it lies (the
+// same text, colour runs and style bytes), codes inside a highlight too.
+TEST(AutomationFilter, ALineJudgedByItsPlainTextShowsAsOneJudgedWhereItLies) {
+    const char *lines[] = {
+        "\x1b[33mKim waves with gold\x1b[0m\r\n",  "\x1b[32mgold, \x1b[33mmore gold waves\x1b[0m\r\n",
+        "\x1b[36mwaves\x1b[0m and gold\x1b[31m\n", "\x1b[32mgo\x1b[33mld waves\r\n",
+        "gold \x1b[1mwaves\x1b[0m gold\n",
+    };
+    for (const char *line : lines) {
+        std::string dumps[2];
+        for (int with_trigger = 0; with_trigger < 2; with_trigger++) {
+            automation_rule_list rules;
+            rules.add(rule(automation_kind::highlight, "gold", "yellow"));
+            if (with_trigger)
+                rules.add(rule(automation_kind::trigger, "waves", "say $0"));
+            automation engine;
+            engine.use_rules(&rules);
+            game_line_filter filter(engine);
+            vesk_textctrl_core control(nullptr);
+            vesk_ansi_interpreter interp(&control);
+            interpreter_line_output out(interp);
+            const char before[] = "\x1b[35mbefore\n";
+            out.game_text(before, sizeof before - 1);
+            filter.feed(line, std::strlen(line), out);
+            filter.feed("after\n", 6, out);
+            dumps[with_trigger] = store_dump(control.store());
+            EXPECT_EQ(engine.take_firings().size(), size_t(with_trigger)) << line;
+        }
+        EXPECT_EQ(dumps[1], dumps[0]) << line;
+    }
+}
+
+// Many lines in one read, highlighted ones among quiet, gagged and coloured
+// ones, reach the display in one call; the store holds what it holds when
+// each line comes in a read of its own.
+TEST(AutomationFilter, ABlockWithHighlightsStoresWhatItsLinesStoreOneByOne) {
+    const char *lines[] = {
+        "quiet line\n",
+        "You find gold to the north.\r\n",
+        "\x1b[32mgold, \x1b[33mmore gold\x1b[0m\r\n",
+        "another quiet one\n",
+        "\x1b[1;31mEve advertises gold\x1b[0m\r\n",
+        "\x1b[36mKim waves at the gold\x1b[0m\n",
+        "\x1b[32mgo\x1b[33mld north\r\n",
+        "north\n",
+        "last quiet line\n",
+    };
+    std::string dumps[2];
+    for (int one_by_one = 0; one_by_one < 2; one_by_one++) {
+        automation_rule_list rules;
+        rules.add(rule(automation_kind::highlight, "gold", "yellow"));
+        rules.add(rule(automation_kind::highlight, "north", "cyan"));
+        rules.add(rule(automation_kind::gag, "advertises"));
+        rules.add(rule(automation_kind::trigger, "waves", "say $0"));
+        automation engine;
+        engine.use_rules(&rules);
+        game_line_filter filter(engine);
+        vesk_textctrl_core control(nullptr);
+        vesk_ansi_interpreter interp(&control);
+        interpreter_line_output out(interp);
+        std::string block;
+        for (const char *line : lines) {
+            if (one_by_one)
+                filter.feed(line, std::strlen(line), out);
+            block += line;
+        }
+        if (!one_by_one)
+            filter.feed(block.data(), block.size(), out);
+        dumps[one_by_one] = store_dump(control.store());
+        EXPECT_EQ(engine.take_firings().size(), size_t(1));
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
 }
 
 TEST(AutomationTriggers, ALoopingTriggerIsHeldToTheLimits) {
