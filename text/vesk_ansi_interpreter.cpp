@@ -18,15 +18,7 @@ vesk_ansi_interpreter::vesk_ansi_interpreter(vesk_textctrl_core *control) : ctrl
 }
 
 void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length) {
-    if (!length || !bytes)
-        return;
-    text_arrived = true;
-    std::unique_lock<std::mutex> lock;
-    if (ctrl)
-        lock = std::unique_lock<std::mutex>(ctrl->store_mutex());
-    parsing = true;
-    parse_ansi_bytes(ansi_state, bytes, length, *this);
-    parsing = false;
+    xdisplay_ansi_text(bytes, length, nullptr, 0);
 }
 
 void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length, const highlight_span *spans,
