@@ -7,6 +7,8 @@ vesk_input_window::vesk_input_window(wxWindow *parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "main input window"),
       flash_timer(this) {
     SetBackgroundColour(*wxBLACK);
+    // on_paint covers all it is asked for: no erasing before each paint.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_SIZE, &vesk_input_window::on_size, this);
     Bind(wxEVT_PAINT, &vesk_input_window::on_paint, this);
     Bind(wxEVT_TIMER, &vesk_input_window::on_flash, this);
@@ -21,6 +23,16 @@ void vesk_input_window::on_size(wxSizeEvent &event) {
 }
 
 void vesk_input_window::on_paint(wxPaintEvent &) {
+    // The toolkit paints the panel under the command line at every blink of
+    // its caret; the bevel lies outside the command line, and the drawing
+    // context costs more than the caret, so a paint the command line covers
+    // makes none.
+    if (input && input->IsShown()) {
+        wxRegion uncovered = GetUpdateRegion();
+        uncovered.Subtract(input->GetRect());
+        if (uncovered.IsEmpty())
+            return;
+    }
     wxPaintDC dc(this);
     wxSize size = GetClientSize();
     dc.SetBackground(*wxBLACK_BRUSH);

@@ -32,7 +32,7 @@ const int vesk_mw_tick_ms = 20;
 
 vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &size, const vesk_mw_setup &given)
     : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE), setup(given),
-      tick_timer(this, timer_tick_id), save_timer(this, timer_save_id) {
+      save_timer(this, timer_save_id) {
     main_window = this;
     // Children: the input window with the command line, the main display.
     input_window = new vesk_input_window(this);
@@ -105,7 +105,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
 
 vesk_mw::~vesk_mw() {
     stop_ticks();
-    tick_timer.Stop();
+    if (ticks)
+        ticks->stop();
     save_timer.Stop();
     if (session_logger)
         display->remove_line_listener(session_logger.get());
@@ -127,11 +128,8 @@ int vesk_mw::setting(config_key key) { return setup.settings ? setup.settings->g
 // --- timers, close, focus ----------------------------------------------
 
 void vesk_mw::on_timer(wxTimerEvent &event) {
-    if (event.GetId() == timer_save_id) {
+    if (event.GetId() == timer_save_id)
         session->on_save_timer();
-        return;
-    }
-    ticks->timer_fired();
 }
 
 void vesk_mw::run_main_loop_tick() {
@@ -157,7 +155,8 @@ void vesk_mw::on_close(wxCloseEvent &event) {
     if (setup.settings)
         setup.settings->save_character_config();
     stop_ticks();
-    tick_timer.Stop();
+    if (ticks)
+        ticks->stop();
     save_timer.Stop();
     Destroy();
 }
@@ -191,7 +190,8 @@ void windowless_countdown_tick(void *data, vesk_app_timer *timer) {
 
 void vesk_mw::destroy_window(const vesk_shutdown_countdown &rest) {
     stop_ticks();
-    tick_timer.Stop();
+    if (ticks)
+        ticks->stop();
     save_timer.Stop();
     vesk_app_timer *timer = app_timer_create();
     timer->user_data = new windowless_countdown{rest, setup.exit_process ? setup.exit_process : flush_log_and_exit};

@@ -74,12 +74,14 @@ class vesk_mw : public wxFrame,
                 public popup_host_port,
                 public receive_message_panels {
   public:
-    enum { timer_tick_id = 114, timer_save_id = 115 };
+    enum { timer_save_id = 115 };
 
     vesk_mw(const wxString &title, const wxPoint &position, const wxSize &size, const vesk_mw_setup &setup);
     ~vesk_mw() override;
 
     main_window_logic &logic() { return *session; }
+    // One tick as the toolkit's loop runs it when the tick source is ready.
+    void tick_source_ready();
     palvent_command_line_editor *command_line() { return input; }
     session_main_display *main_display() { return display.get(); }
     // Speech goes to `out` instead of speech-dispatcher (benchmarks).
@@ -351,7 +353,7 @@ class vesk_mw : public wxFrame,
     vesk_group_display *group_display = nullptr;
     palvent_command_line_editor *input = nullptr;
     vesk_warning_dialog *dialogs[dialog_count] = {};
-    wxTimer tick_timer, save_timer;
+    wxTimer save_timer;
     std::unique_ptr<vesk_mw_tick_port> ticks;
     int tick_source_id = 0;
     int speech_source_id = 0;

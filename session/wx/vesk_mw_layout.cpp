@@ -162,7 +162,13 @@ void vesk_mw::on_paint(wxPaintEvent &) {
     // repaints many times a second while text streams in, and covers what it
     // asks for. The drawing context (costly to make) is made only when some
     // of the window itself shows.
+    // Mostly the update lies inside one child (a caret blink, a display
+    // repaint): its box tells that without any region arithmetic.
     wxRegion uncovered = GetUpdateRegion();
+    const wxRect update_box = uncovered.GetBox();
+    for (const wxWindow *child : GetChildren())
+        if (!child->IsTopLevel() && child->GetRect().Contains(update_box) && child->IsShown())
+            return;
     for (const wxWindow *child : GetChildren())
         if (child->IsShown() && !child->IsTopLevel())
             uncovered.Subtract(child->GetRect());

@@ -1,45 +1,58 @@
-// The toolkit side of the tick scheduler for the main window: the window's
-// tick timer runs every 20 ms while the scheduler says so; during a sleep it
-// is a one-shot for the next due time, and the watched descriptors (sockets
-// and the scheduler's wake descriptor) wake the toolkit's loop. Player input
-// of any kind wakes the tick as well.
+// The toolkit side of the tick scheduler for the main window: one GLib
+// source of the toolkit's loop runs the tick every 20 ms while the scheduler
+// says so; during a sleep it is due at the next due time, and the watched
+// descriptors (sockets and the scheduler's wake descriptor) end the sleep
+// early. Player input of any kind wakes the tick as well.
 #pragma once
 
 #include "core/tick_scheduler.h"
 
-#include <wx/evtloop.h>
-#include <wx/evtloopsrc.h>
 #include <wx/eventfilter.h>
-#include <wx/timer.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-class vesk_mw_tick_port : public tick_wake_port, public wxEventFilter, public wxEventLoopSourceHandler {
+#include <memory>
+
+typedef struct _GSource GSource;
+typedef struct _GPollFD GPollFD;
+
+class vesk_mw_tick_port : public tick_wake_port, public wxEventFilter {
   public:
     // run_tick runs one main loop tick with the window's own work.
-    vesk_mw_tick_port(wxTimer &timer, std::function<void()> run_tick);
+    explicit vesk_mw_tick_port(std::function<void()> run_tick);
     ~vesk_mw_tick_port() override;
 
     void tick_every_period() override;
     void sleep(int64_t delay_ms, const std::vector<int> &descriptors) override;
-
-    // The tick timer fired: a periodic tick, or the end of a sleep.
-    void timer_fired();
+    // No more ticks: the window is going.
+    void stop();
+    // The loop found the source ready: a periodic tick is due, or a sleep
+    // ended by time or by a descriptor.
+    void source_ready();
 
     int FilterEvent(wxEvent &event) override;
-    void OnReadWaiting() override { descriptor_ready(); }
-    void OnWriteWaiting() override {}
-    void OnExceptionWaiting() override { descriptor_ready(); }
+
+    // The loop's questions to the source: how long it may block, and
+    // whether the source is ready after the poll.
+    bool ready_before_poll(int64_t now_us, int *timeout_ms) const;
+    bool ready_after_poll(int64_t now_us) const;
 
   private:
-    void descriptor_ready();
     void end_sleep();
-    void drop_watches();
+    void watch_descriptors(const std::vector<int> &descriptors);
+    void pause_watches();
+    bool any_descriptor_ready() const;
 
-    wxTimer &timer;
     std::function<void()> run_tick;
-    std::vector<std::unique_ptr<wxEventLoopSource>> watches;
+    GSource *source = nullptr;
+    // The descriptors a sleep watches are in an epoll set; the loop polls
+    // the set's one descriptor, for input only while sleeping. A socket
+    // closed while the tick runs leaves the set by itself.
+    int epoll_descriptor = -1;
+    std::unique_ptr<GPollFD> epoll_watch;
+    std::vector<int> watched;
+    int64_t due_us = -1; // on the loop's monotonic clock; -1: not due
     bool periodic = false;
+    bool in_tick = false;
 };

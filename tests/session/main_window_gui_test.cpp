@@ -3,6 +3,8 @@
 #include "session/wx/session_main_display.h"
 #include "draw/wx/vesk_font.h"
 #include "session/wx/vesk_mw.h"
+#include "session/wx/vesk_mw_ticks.h"
+#include "core/vesk_time.h"
 #include "core/app_timer.h"
 #include "session/menu_ids.h"
 #include "text/received_text.h"
@@ -16,6 +18,9 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <fcntl.h>
+#include <glib.h>
+#include <memory>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/log.h>
@@ -98,11 +103,7 @@ class MainWindowTest : public ::testing::Test {
         }
     }
     // One 20 ms tick of the window.
-    void tick() {
-        wxTimer timer(window, vesk_mw::timer_tick_id);
-        wxTimerEvent event(timer);
-        window->GetEventHandler()->ProcessEvent(event);
-    }
+    void tick() { window->tick_source_ready(); }
     // A menu event as the menu bar sends it.
     void choose(menu_id id) {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -588,3 +589,81 @@ TEST_F(MainWindowTest, ForcedExitComesAfterTheWindowIsGone) {
 }
 
 } // namespace
+
+// The tick's source on the toolkit's loop. Its run_tick here does what the
+// scheduler does after a tick with nothing to do: it empties the pipe and
+// sleeps again, a minute long, so a tick within the test means a watched
+// descriptor ended the sleep.
+class TickPortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        port = std::make_unique<vesk_mw_tick_port>([this] {
+            ticks++;
+            char byte;
+            while (read(pipe_ends[0], &byte, 1) == 1) {
+            }
+            if (sleep_after_tick)
+                port->sleep(60000, {pipe_ends[0]});
+        });
+    }
+    void TearDown() override {
+        port.reset();
+        close_pipe();
+    }
+    void open_pipe() { ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK), 0); }
+    void close_pipe() {
+        for (int &end : pipe_ends)
+            if (end >= 0)
+                close(end);
+        pipe_ends[0] = pipe_ends[1] = -1;
+    }
+    // Runs the loop without blocking for about `ms`.
+    void run_loop_for(int ms) {
+        const int64_t end = vesk_time_ms() + ms;
+        while (vesk_time_ms() < end) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            usleep(1000);
+        }
+    }
+    std::unique_ptr<vesk_mw_tick_port> port;
+    int pipe_ends[2] = {-1, -1};
+    int ticks = 0;
+    bool sleep_after_tick = true;
+};
+
+TEST_F(TickPortTest, ASleepEndsAtOnceWhenAWatchedDescriptorIsReadable) {
+    int first_number = -1;
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round ? "a new pipe under the numbers of a closed one" : "a pipe");
+        open_pipe();
+        if (round == 0)
+            first_number = pipe_ends[0];
+        else
+            ASSERT_EQ(pipe_ends[0], first_number) << "the kernel gives the lowest free number again";
+        port->sleep(60000, {pipe_ends[0]});
+        run_loop_for(30);
+        EXPECT_EQ(ticks, round) << "nothing to read: the sleep goes on";
+        ASSERT_EQ(write(pipe_ends[1], "x", 1), 1);
+        run_loop_for(30);
+        EXPECT_EQ(ticks, round + 1) << "a byte to read ends the sleep";
+        close_pipe();
+    }
+}
+
+TEST_F(TickPortTest, TickingRunsEveryPeriodAndIgnoresDescriptors) {
+    open_pipe();
+    sleep_after_tick = false;
+    port->sleep(60000, {pipe_ends[0]});
+    port->tick_every_period();
+    ASSERT_EQ(write(pipe_ends[1], "x", 1), 1);
+    run_loop_for(5);
+    EXPECT_EQ(ticks, 0) << "while ticking, a readable descriptor does not bring the tick forward";
+    run_loop_for(200);
+    EXPECT_GE(ticks, 5);
+    EXPECT_LE(ticks, 11) << "one tick every 20 ms";
+    port->stop();
+    const int stopped_at = ticks;
+    run_loop_for(60);
+    EXPECT_EQ(ticks, stopped_at) << "no tick after stop";
+}
