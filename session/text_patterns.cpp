@@ -360,6 +360,54 @@ size_t escape_end(const char *text, size_t at, size_t length) {
     return at < length ? at + 1 : length;
 }
 
+// Skips "ESC [ parameters final" and two-byte escapes; drops CR and LF.
+// raw_at[k] is where the k-th plain byte was in raw, and raw_at[plain size]
+// is the end of the last one.
+// Without raw_at (every line) the bytes between escapes are copied without
+// a branch per byte; raw_at is wanted only for a highlighted line.
+void line_plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at) {
+    plain.resize(length);
+    char *to = &plain[0];
+    size_t count = 0;
+    size_t i = 0;
+    if (!raw_at) {
+        while (i < length) {
+            const void *esc = std::memchr(raw + i, 0x1b, length - i);
+            size_t stop = esc ? size_t(static_cast<const char *>(esc) - raw) : length;
+            for (; i < stop; i++) {
+                unsigned char c = static_cast<unsigned char>(raw[i]);
+                to[count] = c ? char(c) : '.';
+                count += c != '\r' && c != '\n';
+            }
+            if (i < length)
+                i = escape_end(raw, i, length);
+        }
+        plain.resize(count);
+        return;
+    }
+    raw_at->resize(length + 1);
+    uint32_t *at = raw_at->data();
+    uint32_t after_last = 0;
+    while (i < length) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == 0x1b) {
+            i = escape_end(raw, i, length);
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            i++;
+            continue;
+        }
+        at[count] = uint32_t(i);
+        to[count++] = c ? char(c) : '.';
+        after_last = uint32_t(i + 1);
+        i++;
+    }
+    plain.resize(count);
+    at[count] = after_last;
+    raw_at->resize(count + 1);
+}
+
 namespace {
 
 // The codes among the first `at` bytes of a line as received, as a scan

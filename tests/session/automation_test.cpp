@@ -143,7 +143,7 @@ bool scan_both(text_pattern_set &set, const std::string &raw, std::vector<std::s
                std::vector<std::string> &want) {
     std::string plain;
     std::vector<uint32_t> raw_at;
-    game_line_filter::plain_text(raw.data(), raw.size(), plain, &raw_at);
+    line_plain_text(raw.data(), raw.size(), plain, &raw_at);
     std::vector<pattern_hit> plain_hits, raw_hits;
     set.scan(plain.data(), plain.size(), plain_hits);
     for (pattern_hit &h : plain_hits) {
@@ -306,7 +306,7 @@ TEST(TextPatterns, AWalkOverManyLinesMarksEveryLineWithAHit) {
                 }
                 next_mark += is_marked;
                 std::string plain;
-                game_line_filter::plain_text(block.data() + line_start, end - line_start, plain, nullptr);
+                line_plain_text(block.data() + line_start, end - line_start, plain, nullptr);
                 std::vector<pattern_hit> hits;
                 set.scan(plain.data(), plain.size(), hits);
                 if (!hits.empty() || r.every_line_marked) {
@@ -380,6 +380,43 @@ TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
         for (const std::string &c : f.sent())
             joined += (joined.empty() ? "" : "|") + c;
         EXPECT_EQ(joined, r.commands) << r.line;
+    }
+}
+
+// A coloured line whose plain patterns fire a trigger is judged where it
+// lies (its highlights as offsets into the line as received), and the
+// trigger's commands are made from its plain text; a regular expression to
+// try, or a hit across a code, still leaves the line to its plain text.
+TEST(AutomationFilter, AColouredLineFiresFromItsPlainTextJudgedWhereItLies) {
+    using namespace std::string_literals;
+    struct row {
+        std::string raw;      // a finished line as received, without its end
+        bool judged_raw;      // examine_raw judged it
+        const char *commands; // what the triggers send, joined by '|'
+        const char *spans;    // the highlights as start-end, joined by ' '
+    };
+    const row rows[] = {
+        {"\x1b[33mKim waves with gold\x1b[0m"s, true, "say Kim waves with gold", "20-24"},
+        {"Kim waves with gold"s, true, "say Kim waves with gold", "15-19"},
+        {"\x1b[1mKim\rwaves\x1b[0m \x1b[33mgold"s, true, "say Kimwaves gold", "23-27"},
+        {"\x1b[1mA\0waves\x1b[0m"s, true, "say A.waves", ""},
+        {"\x1b[32mgold\x1b[0m, no trigger"s, true, "", "5-9"},
+        {"\x1b[36mAnna arrives and waves\x1b[0m"s, false, "", ""},
+        {"Kim wa\x1b[1mves"s, false, "", ""},
+    };
+    for (const row &r : rows) {
+        filter_fixture f;
+        add_line_rules(f.rules);
+        f.engine.refresh();
+        line_verdict verdict;
+        EXPECT_EQ(f.engine.examine_raw(r.raw.data(), r.raw.size(), verdict), r.judged_raw) << r.raw;
+        std::string joined, spans;
+        for (const std::string &c : f.sent())
+            joined += (joined.empty() ? "" : "|") + c;
+        for (const highlight_span &s : verdict.spans)
+            spans += (spans.empty() ? "" : " ") + std::to_string(s.start) + "-" + std::to_string(s.end);
+        EXPECT_EQ(joined, r.commands) << r.raw;
+        EXPECT_EQ(spans, r.spans) << r.raw;
     }
 }
 
