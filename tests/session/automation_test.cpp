@@ -202,6 +202,44 @@ TEST(TextPatterns, RawLinesFindWhatTheirPlainTextFindsOrDecline) {
     }
 }
 
+// A line's plain text: escape sequences left out whole, carriage returns
+// and line feeds dropped, null bytes read as '.'; the copy made for judging
+// (stretches copied whole) is the one that maps each byte back.
+TEST(TextPatterns, PlainTextOfALineAsATableAndAgainstItsMappedCopy) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> rows[] = {
+        {"plain words"s, "plain words"s},
+        {"\x1b[1;31mred\x1b[0m and not\r\n"s, "red and not"s},
+        {"a\rb\nc\0d"s, "abc.d"s},
+        {"\x1b"
+         "cx\x1b[\r\n"s,
+         "x"s},
+        {"\r\n"s, ""s},
+        {"\0\0\x1b[m\0"s, "..."s},
+        {"ends in an escape\x1b"s, "ends in an escape"s},
+    };
+    for (const auto &r : rows) {
+        std::string plain;
+        line_plain_text(r.first.data(), r.first.size(), plain, nullptr);
+        EXPECT_EQ(plain, r.second) << r.first;
+    }
+    const std::string pieces[] = {"gold"s, " "s,    "\x1b[33m"s, "\x1b[0m"s, "\r"s,  "\n"s,
+                                  "\0"s,   "\x1b"s, "c"s,        "\x1b["s,   "\r\n"s};
+    unsigned seed = 4242;
+    for (int n = 0; n < 2000; n++) {
+        std::string raw;
+        for (int k = 0; k < 10; k++) {
+            seed = seed * 1103515245u + 12345u;
+            raw += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+        }
+        std::string copied, mapped;
+        std::vector<uint32_t> raw_at;
+        line_plain_text(raw.data(), raw.size(), copied, nullptr);
+        line_plain_text(raw.data(), raw.size(), mapped, &raw_at);
+        EXPECT_EQ(copied, mapped) << raw;
+    }
+}
+
 // Lines pieced together at random from words, colour codes, line ends and
 // null bytes: a raw scan that judges a line finds what its plain text finds.
 TEST(TextPatterns, RandomColouredLinesAgreeWithTheirPlainText) {
