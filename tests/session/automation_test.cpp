@@ -614,9 +614,14 @@ TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
     struct row {
         const char *line;
         std::vector<highlight_span> spans;
+        bool first_after_clearing = false; // the display was cleared and shows nothing else before
     };
     const row rows[] = {
         {"You find gold.\r\n", {{9, 13, ansi_m_yellow}}},
+        {"a\tgold, tabbed\n", {{0, 6, ansi_m_yellow}}},
+        {"gold first\n", {{0, 4, ansi_m_red}}, true},
+        {"\n\ngold after blank lines\n", {{2, 6, ansi_m_red}}, true},
+        {"\n\ngold\nthen a line\n", {{2, 6, ansi_m_red}}, true},
         {"gold at the start\n", {{0, 4, ansi_m_red}}},
         {"ends with gold", {{10, 14, ansi_m_cyan}}},
         {"\x1b[32mgold, \x1b[33mmore gold\x1b[0m\r\n", {{5, 9, ansi_m_yellow}, {21, 25, ansi_m_yellow}}},
@@ -629,8 +634,13 @@ TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
         interpreter_line_output at_once(at_once_interp), pieces(pieces_interp);
         const char before[] = "\x1b[36mbefore ";
         const char after[] = "after\x1b[0m\n";
+        if (r.first_after_clearing) {
+            at_once_interp.clear();
+            pieces_interp.clear();
+        }
         for (interpreter_line_output *out : {&at_once, &pieces})
-            out->game_text(before, sizeof before - 1);
+            if (!r.first_after_clearing)
+                out->game_text(before, sizeof before - 1);
         at_once.highlighted_line(r.line, std::strlen(r.line), r.spans);
         pieces.game_line_output::highlighted_line(r.line, std::strlen(r.line), r.spans);
         EXPECT_EQ(at_once_interp.state(), pieces_interp.state()) << r.line;
@@ -640,7 +650,10 @@ TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
         vesk_textctrl_core unhighlighted_control(nullptr);
         vesk_ansi_interpreter unhighlighted_interp(&unhighlighted_control);
         interpreter_line_output unhighlighted(unhighlighted_interp);
-        unhighlighted.game_text(before, sizeof before - 1);
+        if (r.first_after_clearing)
+            unhighlighted_interp.clear();
+        else
+            unhighlighted.game_text(before, sizeof before - 1);
         unhighlighted.game_text(r.line, std::strlen(r.line));
         unhighlighted.game_text(after, sizeof after - 1);
         EXPECT_NE(store_dump(at_once_control.store()), store_dump(unhighlighted_control.store()))
