@@ -56,7 +56,8 @@ class automation {
     // (and nothing judged) when the line holds colour codes, carriage
     // returns or null bytes and a regular expression or a pattern across a
     // code applies; the caller then examines the plain text. Triggers fire
-    // with the plain text either way. from: where the walk over the line found a pattern's end first.
+    // with the plain text either way. from: where the walk over the line
+    // found a pattern's end first.
     bool examine_raw(const char *raw, size_t length, line_verdict &verdict, const scan_start &from = scan_start());
     // Finished lines as received (each ended by '\n'), all walked in one
     // pass: those a highlight, gag or trigger may apply to go to `marked`, in

@@ -91,7 +91,8 @@ bool holds_tab_or_line_end(const char *text, size_t length) {
 } // namespace
 
 // A highlighted word while the control's lock is held for a block: as
-// print_text, stored without looking for tabs and line ends when it has none.
+// print_text, but a word with no tab or line end goes to the store without
+// the control looking for tabs and returns in it.
 void vesk_ansi_interpreter::print_word(const char *text, size_t length) {
     if (suspended || !ctrl || !parsing || holds_tab_or_line_end(text, length)) {
         print_text(text, length);

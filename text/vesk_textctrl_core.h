@@ -51,7 +51,7 @@ class vesk_textctrl_core {
     // feeding a whole text block under one lock).
     void add_text_unlocked(const char *text, size_t length);
     // Text known to hold no tab, carriage return or line feed (a highlighted
-    // word), under the lock: stored without looking for them.
+    // word), under the lock: stored without looking for tabs and returns.
     void add_word_unlocked(const char *text, size_t length);
     void set_colours(const vesk_rgb &foreground, const vesk_rgb &background);
     // The style byte the store's runs of the text added next carry.
