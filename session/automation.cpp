@@ -334,12 +334,22 @@ bool automation::judge(const char *plain, size_t length, line_verdict *verdict, 
         note_timed_out();
     if (hits.empty())
         return true;
-    // A trigger's commands are made from the plain text; a line with colour
-    // codes is judged again from that.
-    if (raw && patterns.last_line_had_codes())
-        for (const pattern_hit &h : hits)
-            if (line_rule_list[size_t(h.id)].kind == automation_kind::trigger)
-                return false;
+    // A trigger's commands are made from the plain text: a line with colour
+    // codes has it made once, for the triggers it fires. (Hits across codes
+    // and regular expressions on such a line were left to its plain text by
+    // the scan.)
+    const char *fire_text = plain;
+    size_t fire_length = length;
+    if (raw && patterns.last_line_had_codes()) {
+        for (const pattern_hit &h : hits) {
+            if (line_rule_list[size_t(h.id)].kind == automation_kind::trigger) {
+                line_plain_text(plain, length, fire_plain, nullptr);
+                fire_text = fire_plain.data();
+                fire_length = fire_plain.size();
+                break;
+            }
+        }
+    }
     if (++stamp == 0) {
         std::fill(seen_stamp.begin(), seen_stamp.end(), 0);
         stamp = 1;
@@ -365,7 +375,7 @@ bool automation::judge(const char *plain, size_t length, line_verdict *verdict, 
             break;
         case automation_kind::trigger:
             if (first)
-                fire(rule, plain, length, commands_left);
+                fire(rule, fire_text, fire_length, commands_left);
             break;
         case automation_kind::alias:
             break;

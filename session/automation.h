@@ -54,9 +54,10 @@ class automation {
     // that can be done without its plain text; the verdict's spans are then
     // offsets into the line as received, none holding a colour code. False
     // (and nothing judged) when the line holds colour codes, carriage
-    // returns or null bytes and a trigger, a regular expression or a
-    // pattern across a code applies; the caller then examines the plain
-    // text. from: where the walk over the line found a pattern's end first.
+    // returns or null bytes and a regular expression or a pattern across a
+    // code applies; the caller then examines the plain text. Triggers fire
+    // with the plain text either way. from: where the walk over the line
+    // found a pattern's end first.
     bool examine_raw(const char *raw, size_t length, line_verdict &verdict, const scan_start &from = scan_start());
     // Finished lines as received (each ended by '\n'), all walked in one
     // pass: those a highlight, gag or trigger may apply to go to `marked`, in
@@ -122,6 +123,7 @@ class automation {
     int line_rules = 0;
     std::vector<automation_rule> aliases;
     std::vector<pattern_hit> hits;
+    std::string fire_plain; // the plain text of a coloured line whose triggers fire
     std::vector<uint32_t> seen_stamp;
     uint32_t stamp = 0;
     std::vector<trigger_firing> firings;

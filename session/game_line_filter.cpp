@@ -36,54 +36,6 @@ void interpreter_line_output::highlighted_text(const char *text, size_t length, 
     interp.text_arrived = true;
 }
 
-// Skips "ESC [ parameters final" and two-byte escapes; drops CR and LF.
-// raw_at[k] is where the k-th plain byte was in raw, and raw_at[plain size]
-// is the end of the last one.
-// Without raw_at (every line) the bytes between escapes are copied without
-// a branch per byte; raw_at is wanted only for a highlighted line.
-void game_line_filter::plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at) {
-    plain.resize(length);
-    char *to = &plain[0];
-    size_t count = 0;
-    size_t i = 0;
-    if (!raw_at) {
-        while (i < length) {
-            const void *esc = std::memchr(raw + i, 0x1b, length - i);
-            size_t stop = esc ? size_t(static_cast<const char *>(esc) - raw) : length;
-            for (; i < stop; i++) {
-                unsigned char c = static_cast<unsigned char>(raw[i]);
-                to[count] = c ? char(c) : '.';
-                count += c != '\r' && c != '\n';
-            }
-            if (i < length)
-                i = escape_end(raw, i, length);
-        }
-        plain.resize(count);
-        return;
-    }
-    raw_at->resize(length + 1);
-    uint32_t *at = raw_at->data();
-    uint32_t after_last = 0;
-    while (i < length) {
-        unsigned char c = static_cast<unsigned char>(raw[i]);
-        if (c == 0x1b) {
-            i = escape_end(raw, i, length);
-            continue;
-        }
-        if (c == '\r' || c == '\n') {
-            i++;
-            continue;
-        }
-        at[count] = uint32_t(i);
-        to[count++] = c ? char(c) : '.';
-        after_last = uint32_t(i + 1);
-        i++;
-    }
-    plain.resize(count);
-    at[count] = after_last;
-    raw_at->resize(count + 1);
-}
-
 void game_line_filter::reset() {
     line.clear();
     partial_shown = false;
@@ -144,7 +96,7 @@ void game_line_filter::finish_held_line(const char *raw, size_t length, game_lin
         out.game_text(raw, length);
         if (line.size() < most_line_bytes)
             line.append(raw, std::min(length, most_line_bytes - line.size()));
-        plain_text(line.data(), line.size(), plain, nullptr);
+        line_plain_text(line.data(), line.size(), plain, nullptr);
         rules.examine_triggers_only(plain.data(), plain.size());
         partial_shown = false;
     } else {
@@ -204,7 +156,7 @@ bool game_line_filter::finished_line(const char *raw, size_t length, game_line_o
         ends--;
     const bool as_received = rules.examine_raw(raw, ends, verdict, from);
     if (!as_received) {
-        plain_text(raw, judged, plain, nullptr);
+        line_plain_text(raw, judged, plain, nullptr);
         rules.examine(plain.data(), plain.size(), verdict);
     }
     if (!verdict.gag && verdict.spans.empty())
@@ -232,7 +184,7 @@ bool game_line_filter::finished_line(const char *raw, size_t length, game_line_o
 // The verdict's spans (offsets into the plain text) as offsets into the run,
 // when no highlight holds a code, a line end or a null byte (most often).
 bool game_line_filter::spans_from_plain(const char *raw, size_t judged, size_t offset) {
-    plain_text(raw, judged, plain, &raw_at);
+    line_plain_text(raw, judged, plain, &raw_at);
     const size_t before = run_spans.size();
     for (const highlight_span &s : verdict.spans) {
         const uint32_t from = raw_at[s.start], to = raw_at[s.end - 1] + 1;

@@ -55,9 +55,6 @@ class game_line_filter {
     // The display was cleared or the connection ended: no partial line.
     void reset();
 
-    // The line's text without colour codes or line ends (tests).
-    static void plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at);
-
   private:
     // Shows the line, or leaves it to the caller (returns true) so that
     // lines shown as received go to the output together.

@@ -362,6 +362,71 @@ size_t escape_end(const char *text, size_t at, size_t length) {
 
 namespace {
 
+// The stretches between escape sequences are copied whole; the carriage
+// returns and line feeds among them (most often only the line end) are then
+// left out and null bytes read as '.'. The plain length is returned.
+size_t drop_line_ends(char *text, size_t length) {
+    size_t first = length;
+    for (char c : {'\r', '\n', '\0'})
+        if (const void *at = std::memchr(text, c, first))
+            first = size_t(static_cast<const char *>(at) - text);
+    size_t count = first;
+    for (size_t i = first; i < length; i++) {
+        const char c = text[i];
+        text[count] = c ? c : '.';
+        count += c != '\r' && c != '\n';
+    }
+    return count;
+}
+
+} // namespace
+
+// Skips "ESC [ parameters final" and two-byte escapes; drops CR and LF.
+// raw_at[k] is where the k-th plain byte was in raw, and raw_at[plain size]
+// is the end of the last one.
+// Without raw_at (every line) the bytes between escapes are copied whole;
+// raw_at is wanted only for a highlighted line.
+void line_plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at) {
+    plain.resize(length);
+    char *to = &plain[0];
+    size_t count = 0;
+    size_t i = 0;
+    if (!raw_at) {
+        while (i < length) {
+            const void *esc = std::memchr(raw + i, 0x1b, length - i);
+            const size_t stop = esc ? size_t(static_cast<const char *>(esc) - raw) : length;
+            std::memcpy(to + count, raw + i, stop - i);
+            count += stop - i;
+            i = stop < length ? escape_end(raw, stop, length) : length;
+        }
+        plain.resize(drop_line_ends(to, count));
+        return;
+    }
+    raw_at->resize(length + 1);
+    uint32_t *at = raw_at->data();
+    uint32_t after_last = 0;
+    while (i < length) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == 0x1b) {
+            i = escape_end(raw, i, length);
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            i++;
+            continue;
+        }
+        at[count] = uint32_t(i);
+        to[count++] = c ? char(c) : '.';
+        after_last = uint32_t(i + 1);
+        i++;
+    }
+    plain.resize(count);
+    at[count] = after_last;
+    raw_at->resize(count + 1);
+}
+
+namespace {
+
 // The codes among the first `at` bytes of a line as received, as a scan
 // from the line start passes over them (an escape sequence whole, a
 // carriage return): whether there are any, and where the plain text after

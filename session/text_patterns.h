@@ -20,6 +20,11 @@
 // and one byte) ends: the offset just after it, at most length.
 size_t escape_end(const char *text, size_t at, size_t length);
 
+// A line's text as shown, without colour codes, carriage returns or line
+// feeds, a null byte read as '.'. raw_at (when wanted): raw_at[k] is where
+// the k-th plain byte was in raw, raw_at[plain size] the end of the last.
+void line_plain_text(const char *raw, size_t length, std::string &plain, std::vector<uint32_t> *raw_at);
+
 struct pattern_hit {
     int id;
     uint32_t start, end; // byte offsets into the line

@@ -40,7 +40,7 @@ void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length,
         apply_m_value(ansi_m_bright);
         apply_m_value(s.colour);
         process_color_state_change();
-        print_text(bytes + s.start, s.end - s.start);
+        print_word(bytes + s.start, s.end - s.start);
         set_state(before);
         shown = s.end;
     }
@@ -66,9 +66,9 @@ void vesk_ansi_interpreter::print_text(const char *text) {
         print_text(text, std::strlen(text));
 }
 
-void vesk_ansi_interpreter::print_text(const char *text, size_t length) {
-    if (!text || !length)
-        return;
+// The pending run takes `length` more bytes: a new run when the colours
+// changed since it began.
+inline void vesk_ansi_interpreter::take_into_run(size_t length) {
     if (pending_length && (pending_state != applied || pending_palette != current_palette))
         render_flush();
     if (!pending_length) {
@@ -77,6 +77,37 @@ void vesk_ansi_interpreter::print_text(const char *text, size_t length) {
         begin_received_run();
     }
     pending_length += length;
+}
+
+namespace {
+
+bool holds_tab_or_line_end(const char *text, size_t length) {
+    for (size_t i = 0; i < length; i++)
+        if (text[i] == '\t' || text[i] == '\r' || text[i] == '\n')
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A highlighted word while the control's lock is held for a block: as
+// print_text, but a word with no tab or line end goes to the store without
+// the control looking for tabs and returns in it.
+void vesk_ansi_interpreter::print_word(const char *text, size_t length) {
+    if (suspended || !ctrl || !parsing || holds_tab_or_line_end(text, length)) {
+        print_text(text, length);
+        return;
+    }
+    if (!length)
+        return;
+    take_into_run(length);
+    ctrl->add_word_unlocked(text, length);
+}
+
+void vesk_ansi_interpreter::print_text(const char *text, size_t length) {
+    if (!text || !length)
+        return;
+    take_into_run(length);
     if (suspended) {
         list.append_open(text, length, pending_state.flags, pending_state.code, pending_palette);
     } else if (ctrl) {

@@ -98,6 +98,8 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     void process_color_state_change();
     void show_colours(const vesk_rgb &rgb, int flags);
     void begin_received_run();
+    void take_into_run(size_t length);
+    void print_word(const char *text, size_t length);
 
     vesk_textctrl_core *ctrl;
     ansi_parser_state ansi_state, tilde_state;

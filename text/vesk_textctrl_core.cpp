@@ -94,6 +94,15 @@ void vesk_textctrl_core::add_text(const char *text, size_t length) {
     add_text_unlocked(text, length);
 }
 
+// After text was stored: the view follows it, and keeps its place when the
+// oldest lines went.
+inline void vesk_textctrl_core::text_added(uint64_t dropped_before) {
+    if (lines.dropped_render_lines() != dropped_before)
+        render_lines_dropped(lines.dropped_render_lines() - dropped_before);
+    if (!frozen)
+        view = lines.last_line();
+}
+
 void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
     if (!text)
         return;
@@ -130,10 +139,16 @@ void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
             lines.append_tab(rgb, run_style);
         p = q + 1;
     }
-    if (lines.dropped_render_lines() != dropped_before)
-        render_lines_dropped(lines.dropped_render_lines() - dropped_before);
-    if (!frozen)
-        view = lines.last_line();
+    text_added(dropped_before);
+}
+
+void vesk_textctrl_core::add_word_unlocked(const char *text, size_t length) {
+    if (!text || !length)
+        return;
+    skip_newlines = false; // the word is the first text since the clearing
+    const uint64_t dropped_before = lines.dropped_render_lines();
+    lines.append(text, length, fg.packed(), run_style);
+    text_added(dropped_before);
 }
 
 // The oldest screen lines went (the scrollback limit): the view and the

@@ -50,6 +50,9 @@ class vesk_textctrl_core {
     // The same for a caller that already holds store_mutex() (a parser
     // feeding a whole text block under one lock).
     void add_text_unlocked(const char *text, size_t length);
+    // Text known to hold no tab, carriage return or line feed (a highlighted
+    // word), under the lock: stored without looking for tabs and returns.
+    void add_word_unlocked(const char *text, size_t length);
     void set_colours(const vesk_rgb &foreground, const vesk_rgb &background);
     // The style byte the store's runs of the text added next carry.
     void set_run_style(uint8_t style) { run_style = style; }
@@ -128,6 +131,7 @@ class vesk_textctrl_core {
     text_area area() const;
     void after_new_lines();
     void render_lines_dropped(uint64_t count);
+    void text_added(uint64_t dropped_before);
     void set_selection_end(const text_position &p);
     void finish_selection_event();
     void autoscroll_tick();

@@ -72,7 +72,7 @@ void automation_figures() {
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos)
             break;
-        game_line_filter::plain_text(text.data() + at, nl + 1 - at, plain, nullptr);
+        line_plain_text(text.data() + at, nl + 1 - at, plain, nullptr);
         lines.push_back(plain);
         at = nl + 1;
     }

@@ -143,7 +143,7 @@ bool scan_both(text_pattern_set &set, const std::string &raw, std::vector<std::s
                std::vector<std::string> &want) {
     std::string plain;
     std::vector<uint32_t> raw_at;
-    game_line_filter::plain_text(raw.data(), raw.size(), plain, &raw_at);
+    line_plain_text(raw.data(), raw.size(), plain, &raw_at);
     std::vector<pattern_hit> plain_hits, raw_hits;
     set.scan(plain.data(), plain.size(), plain_hits);
     for (pattern_hit &h : plain_hits) {
@@ -199,6 +199,44 @@ TEST(TextPatterns, RawLinesFindWhatTheirPlainTextFindsOrDecline) {
             EXPECT_EQ(got, want) << r.raw;
         else
             EXPECT_TRUE(got.empty()) << r.raw;
+    }
+}
+
+// A line's plain text: escape sequences left out whole, carriage returns
+// and line feeds dropped, null bytes read as '.'; the copy made for judging
+// (stretches copied whole) is the one that maps each byte back.
+TEST(TextPatterns, PlainTextOfALineAsATableAndAgainstItsMappedCopy) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> rows[] = {
+        {"plain words"s, "plain words"s},
+        {"\x1b[1;31mred\x1b[0m and not\r\n"s, "red and not"s},
+        {"a\rb\nc\0d"s, "abc.d"s},
+        {"\x1b"
+         "cx\x1b[\r\n"s,
+         "x"s},
+        {"\r\n"s, ""s},
+        {"\0\0\x1b[m\0"s, "..."s},
+        {"ends in an escape\x1b"s, "ends in an escape"s},
+    };
+    for (const auto &r : rows) {
+        std::string plain;
+        line_plain_text(r.first.data(), r.first.size(), plain, nullptr);
+        EXPECT_EQ(plain, r.second) << r.first;
+    }
+    const std::string pieces[] = {"gold"s, " "s,    "\x1b[33m"s, "\x1b[0m"s, "\r"s,  "\n"s,
+                                  "\0"s,   "\x1b"s, "c"s,        "\x1b["s,   "\r\n"s};
+    unsigned seed = 4242;
+    for (int n = 0; n < 2000; n++) {
+        std::string raw;
+        for (int k = 0; k < 10; k++) {
+            seed = seed * 1103515245u + 12345u;
+            raw += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+        }
+        std::string copied, mapped;
+        std::vector<uint32_t> raw_at;
+        line_plain_text(raw.data(), raw.size(), copied, nullptr);
+        line_plain_text(raw.data(), raw.size(), mapped, &raw_at);
+        EXPECT_EQ(copied, mapped) << raw;
     }
 }
 
@@ -306,7 +344,7 @@ TEST(TextPatterns, AWalkOverManyLinesMarksEveryLineWithAHit) {
                 }
                 next_mark += is_marked;
                 std::string plain;
-                game_line_filter::plain_text(block.data() + line_start, end - line_start, plain, nullptr);
+                line_plain_text(block.data() + line_start, end - line_start, plain, nullptr);
                 std::vector<pattern_hit> hits;
                 set.scan(plain.data(), plain.size(), hits);
                 if (!hits.empty() || r.every_line_marked) {
@@ -380,6 +418,43 @@ TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
         for (const std::string &c : f.sent())
             joined += (joined.empty() ? "" : "|") + c;
         EXPECT_EQ(joined, r.commands) << r.line;
+    }
+}
+
+// A coloured line whose plain patterns fire a trigger is judged where it
+// lies (its highlights as offsets into the line as received), and the
+// trigger's commands are made from its plain text; a regular expression to
+// try, or a hit across a code, still leaves the line to its plain text.
+TEST(AutomationFilter, AColouredLineFiresFromItsPlainTextJudgedWhereItLies) {
+    using namespace std::string_literals;
+    struct row {
+        std::string raw;      // a finished line as received, without its end
+        bool judged_raw;      // examine_raw judged it
+        const char *commands; // what the triggers send, joined by '|'
+        const char *spans;    // the highlights as start-end, joined by ' '
+    };
+    const row rows[] = {
+        {"\x1b[33mKim waves with gold\x1b[0m"s, true, "say Kim waves with gold", "20-24"},
+        {"Kim waves with gold"s, true, "say Kim waves with gold", "15-19"},
+        {"\x1b[1mKim\rwaves\x1b[0m \x1b[33mgold"s, true, "say Kimwaves gold", "23-27"},
+        {"\x1b[1mA\0waves\x1b[0m"s, true, "say A.waves", ""},
+        {"\x1b[32mgold\x1b[0m, no trigger"s, true, "", "5-9"},
+        {"\x1b[36mAnna arrives and waves\x1b[0m"s, false, "", ""},
+        {"Kim wa\x1b[1mves"s, false, "", ""},
+    };
+    for (const row &r : rows) {
+        filter_fixture f;
+        add_line_rules(f.rules);
+        f.engine.refresh();
+        line_verdict verdict;
+        EXPECT_EQ(f.engine.examine_raw(r.raw.data(), r.raw.size(), verdict), r.judged_raw) << r.raw;
+        std::string joined, spans;
+        for (const std::string &c : f.sent())
+            joined += (joined.empty() ? "" : "|") + c;
+        for (const highlight_span &s : verdict.spans)
+            spans += (spans.empty() ? "" : " ") + std::to_string(s.start) + "-" + std::to_string(s.end);
+        EXPECT_EQ(joined, r.commands) << r.raw;
+        EXPECT_EQ(spans, r.spans) << r.raw;
     }
 }
 
@@ -539,9 +614,14 @@ TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
     struct row {
         const char *line;
         std::vector<highlight_span> spans;
+        bool first_after_clearing = false; // the display was cleared and shows nothing else before
     };
     const row rows[] = {
         {"You find gold.\r\n", {{9, 13, ansi_m_yellow}}},
+        {"a\tgold, tabbed\n", {{0, 6, ansi_m_yellow}}},
+        {"gold first\n", {{0, 4, ansi_m_red}}, true},
+        {"\n\ngold after blank lines\n", {{2, 6, ansi_m_red}}, true},
+        {"\n\ngold\nthen a line\n", {{2, 6, ansi_m_red}}, true},
         {"gold at the start\n", {{0, 4, ansi_m_red}}},
         {"ends with gold", {{10, 14, ansi_m_cyan}}},
         {"\x1b[32mgold, \x1b[33mmore gold\x1b[0m\r\n", {{5, 9, ansi_m_yellow}, {21, 25, ansi_m_yellow}}},
@@ -554,8 +634,13 @@ TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
         interpreter_line_output at_once(at_once_interp), pieces(pieces_interp);
         const char before[] = "\x1b[36mbefore ";
         const char after[] = "after\x1b[0m\n";
+        if (r.first_after_clearing) {
+            at_once_interp.clear();
+            pieces_interp.clear();
+        }
         for (interpreter_line_output *out : {&at_once, &pieces})
-            out->game_text(before, sizeof before - 1);
+            if (!r.first_after_clearing)
+                out->game_text(before, sizeof before - 1);
         at_once.highlighted_line(r.line, std::strlen(r.line), r.spans);
         pieces.game_line_output::highlighted_line(r.line, std::strlen(r.line), r.spans);
         EXPECT_EQ(at_once_interp.state(), pieces_interp.state()) << r.line;
@@ -565,7 +650,10 @@ TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
         vesk_textctrl_core unhighlighted_control(nullptr);
         vesk_ansi_interpreter unhighlighted_interp(&unhighlighted_control);
         interpreter_line_output unhighlighted(unhighlighted_interp);
-        unhighlighted.game_text(before, sizeof before - 1);
+        if (r.first_after_clearing)
+            unhighlighted_interp.clear();
+        else
+            unhighlighted.game_text(before, sizeof before - 1);
         unhighlighted.game_text(r.line, std::strlen(r.line));
         unhighlighted.game_text(after, sizeof after - 1);
         EXPECT_NE(store_dump(at_once_control.store()), store_dump(unhighlighted_control.store()))
