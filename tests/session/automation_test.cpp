@@ -607,6 +607,21 @@ std::string store_dump(const vesk_line_store &store) {
     return out;
 }
 
+// Game text through the rules' filter into a real interpreter and store,
+// as the main display shows it.
+struct filtered_display {
+    automation_rule_list rules;
+    automation engine;
+    game_line_filter filter{engine};
+    vesk_textctrl_core control{nullptr};
+    vesk_ansi_interpreter interp{&control};
+    interpreter_line_output out{interp};
+    filtered_display() {
+        engine.set_rule_source([this] { return &rules; });
+    }
+    void feed(const std::string &text) { filter.feed(text.data(), text.size(), out); }
+};
+
 // The display shows a highlighted line in one go exactly as it showed its
 // pieces one by one: the same text, colour runs and style bytes, and the
 // same colour in force after it.
@@ -673,22 +688,16 @@ TEST(AutomationFilter, ALineJudgedByItsPlainTextShowsAsOneJudgedWhereItLies) {
     for (const char *line : lines) {
         std::string dumps[2];
         for (int with_trigger = 0; with_trigger < 2; with_trigger++) {
-            automation_rule_list rules;
-            rules.add(rule(automation_kind::highlight, "gold", "yellow"));
+            filtered_display d;
+            d.rules.add(rule(automation_kind::highlight, "gold", "yellow"));
             if (with_trigger)
-                rules.add(rule(automation_kind::trigger, "waves", "say $0"));
-            automation engine;
-            engine.use_rules(&rules);
-            game_line_filter filter(engine);
-            vesk_textctrl_core control(nullptr);
-            vesk_ansi_interpreter interp(&control);
-            interpreter_line_output out(interp);
+                d.rules.add(rule(automation_kind::trigger, "waves", "say $0"));
             const char before[] = "\x1b[35mbefore\n";
-            out.game_text(before, sizeof before - 1);
-            filter.feed(line, std::strlen(line), out);
-            filter.feed("after\n", 6, out);
-            dumps[with_trigger] = store_dump(control.store());
-            EXPECT_EQ(engine.take_firings().size(), size_t(with_trigger)) << line;
+            d.out.game_text(before, sizeof before - 1);
+            d.feed(line);
+            d.feed("after\n");
+            dumps[with_trigger] = store_dump(d.control.store());
+            EXPECT_EQ(d.engine.take_firings().size(), size_t(with_trigger)) << line;
         }
         EXPECT_EQ(dumps[1], dumps[0]) << line;
     }
@@ -711,27 +720,21 @@ TEST(AutomationFilter, ABlockWithHighlightsStoresWhatItsLinesStoreOneByOne) {
     };
     std::string dumps[2];
     for (int one_by_one = 0; one_by_one < 2; one_by_one++) {
-        automation_rule_list rules;
-        rules.add(rule(automation_kind::highlight, "gold", "yellow"));
-        rules.add(rule(automation_kind::highlight, "north", "cyan"));
-        rules.add(rule(automation_kind::gag, "advertises"));
-        rules.add(rule(automation_kind::trigger, "waves", "say $0"));
-        automation engine;
-        engine.use_rules(&rules);
-        game_line_filter filter(engine);
-        vesk_textctrl_core control(nullptr);
-        vesk_ansi_interpreter interp(&control);
-        interpreter_line_output out(interp);
+        filtered_display d;
+        d.rules.add(rule(automation_kind::highlight, "gold", "yellow"));
+        d.rules.add(rule(automation_kind::highlight, "north", "cyan"));
+        d.rules.add(rule(automation_kind::gag, "advertises"));
+        d.rules.add(rule(automation_kind::trigger, "waves", "say $0"));
         std::string block;
         for (const char *line : lines) {
             if (one_by_one)
-                filter.feed(line, std::strlen(line), out);
+                d.feed(line);
             block += line;
         }
         if (!one_by_one)
-            filter.feed(block.data(), block.size(), out);
-        dumps[one_by_one] = store_dump(control.store());
-        EXPECT_EQ(engine.take_firings().size(), size_t(1));
+            d.feed(block);
+        dumps[one_by_one] = store_dump(d.control.store());
+        EXPECT_EQ(d.engine.take_firings().size(), size_t(1));
     }
     EXPECT_EQ(dumps[0], dumps[1]);
 }
