@@ -23,6 +23,8 @@
 #include <memory>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 
@@ -666,4 +668,44 @@ TEST_F(TickPortTest, TickingRunsEveryPeriodAndIgnoresDescriptors) {
     const int stopped_at = ticks;
     run_loop_for(60);
     EXPECT_EQ(ticks, stopped_at) << "no tick after stop";
+}
+
+// The input window's bevel as the screen shows it: drawn at first, and
+// still there after a repaint of the command line alone (a caret blink),
+// which the input window leaves to the command line.
+TEST_F(MainWindowTest, InputBevelStaysThroughARepaintOfTheCommandLine) {
+    window->lay_out();
+    wxWindow *input_window = window->command_line()->GetParent();
+    auto settle = [] {
+        for (int i = 0; i < 20; i++) {
+            wxYield();
+            usleep(10000);
+        }
+    };
+    auto screen = [&] {
+        const wxRect r = input_window->GetScreenRect();
+        wxBitmap shot(r.width, r.height);
+        wxMemoryDC to(shot);
+        wxScreenDC from;
+        to.Blit(0, 0, r.width, r.height, &from, r.x, r.y);
+        to.SelectObject(wxNullBitmap);
+        return shot.ConvertToImage();
+    };
+    auto grey = [](const wxImage &image, int x, int y) {
+        return int(image.GetRed(x, y)) * 1000000 + image.GetGreen(x, y) * 1000 + image.GetBlue(x, y);
+    };
+    const int light = 160160160, dark = 64064064;
+    settle();
+    for (const char *when : {"shown", "after the command line alone repainted"}) {
+        SCOPED_TRACE(when);
+        const wxImage image = screen();
+        ASSERT_TRUE(image.IsOk());
+        const int w = image.GetWidth(), h = image.GetHeight();
+        EXPECT_EQ(grey(image, w / 2, 0), light) << "top edge";
+        EXPECT_EQ(grey(image, 0, h / 2), light) << "left edge";
+        EXPECT_EQ(grey(image, w / 2, h - 1), dark) << "bottom edge";
+        EXPECT_EQ(grey(image, w - 1, h / 2), dark) << "right edge";
+        window->command_line()->Refresh();
+        settle();
+    }
 }
