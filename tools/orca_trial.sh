@@ -70,7 +70,12 @@ step "the client starts and connects (name prompt)"
 type_line Trial
 wait_for 'RECV text_block "Trial\\n"' 5 || fail "the name did not reach the server"
 step "the name typed (password prompt)"
-type_line secret
+# The password's keys are spoken before Return is pressed: the world's
+# greeting that follows the login would cut short stars still queued.
+xdotool type --delay 150 secret
+for _ in $(seq 100); do grep -qE '^ *star *$' "$spoken" && break; sleep 0.1; done
+sleep 0.5
+xdotool key Return
 wait_for 'RECV text_block "secret\\n"' 5 || fail "the password did not reach the server"
 pause=4 step "the password typed: logged in, the world's greeting"
 type_line look
