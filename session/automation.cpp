@@ -232,6 +232,9 @@ void automation::use_rules(const automation_rule_list *rules) {
 void automation::compile(const automation_rule_list &rules) {
     patterns.clear();
     line_rule_list.clear();
+    highlight_patterns.clear();
+    highlight_colours.clear();
+    highlight_names.clear();
     aliases.clear();
     for (const automation_rule &rule : rules.all()) {
         if (rule.kind == automation_kind::alias) {
@@ -240,19 +243,24 @@ void automation::compile(const automation_rule_list &rules) {
             continue;
         }
         std::string problem = check_rule(rule);
+        const bool highlight = rule.kind == automation_kind::highlight;
+        text_pattern_set &set = highlight ? highlight_patterns : patterns;
         int id = -1;
         if (problem.empty())
-            id = patterns.add(rule.pattern, rule.regex, rule.match_case, rule.kind == automation_kind::highlight,
-                              problem);
+            id = set.add(rule.pattern, rule.regex, rule.match_case, highlight, problem);
         if (id < 0) {
             notices.push_back(std::string(kind_title(rule.kind)) + " " + describe(rule) + " is off: " + problem +
                               ".");
             continue;
         }
+        if (highlight) {
+            highlight_colours.push_back(colour_by_name(rule.action));
+            highlight_names.push_back(describe(rule));
+            continue;
+        }
         compiled_rule c;
         c.kind = rule.kind;
         c.pattern_id = id;
-        c.colour = rule.kind == automation_kind::highlight ? colour_by_name(rule.action) : 0;
         if (rule.kind == automation_kind::trigger)
             c.commands = split_commands(rule.action, size_t(most_alias_commands));
         c.sound = rule.sound;
@@ -260,6 +268,7 @@ void automation::compile(const automation_rule_list &rules) {
         line_rule_list.push_back(c);
     }
     patterns.finish();
+    highlight_patterns.finish();
     line_rules = int(line_rule_list.size());
     seen_stamp.assign(line_rule_list.size(), 0);
     stamp = 0;
@@ -311,20 +320,52 @@ void automation::fire(const compiled_rule &rule, const char *plain, size_t lengt
         firings.push_back(std::move(f));
 }
 
+namespace {
+
+std::string too_slow(automation_kind kind, const std::string &name) {
+    return std::string(kind_title(kind)) + " " + name + " is off: it took longer than " +
+           std::to_string(text_pattern_set::regex_time_limit_ms) + " ms on one line.";
+}
+
+} // namespace
+
 void automation::note_timed_out() {
-    for (int id : patterns.take_timed_out()) {
+    for (int id : patterns.take_timed_out())
         for (const compiled_rule &r : line_rule_list)
             if (r.pattern_id == id)
-                notices.push_back(std::string(kind_title(r.kind)) + " " + r.name + " is off: it took longer than " +
-                                  std::to_string(text_pattern_set::regex_time_limit_ms) + " ms on one line.");
-    }
+                notices.push_back(too_slow(r.kind, r.name));
+    for (int id : highlight_patterns.take_timed_out())
+        if (size_t(id) < highlight_names.size())
+            notices.push_back(too_slow(automation_kind::highlight, highlight_names[size_t(id)]));
+}
+
+void automation::find(const char *text, size_t length, std::vector<highlight_span> &spans) {
+    spans.clear();
+    refresh();
+    if (highlight_patterns.empty() || !text || !length)
+        return;
+    highlight_hits.clear();
+    highlight_patterns.scan(text, length, highlight_hits);
+    if (highlight_patterns.any_timed_out())
+        note_timed_out();
+    // Earlier starts first, equal starts in rule order (pattern ids are the
+    // highlights' order); where highlights overlap the earlier one wins.
+    std::sort(highlight_hits.begin(), highlight_hits.end(), [](const pattern_hit &a, const pattern_hit &b) {
+        return a.start != b.start ? a.start < b.start : a.id < b.id;
+    });
+    for (const pattern_hit &h : highlight_hits)
+        if (h.end > h.start && size_t(h.id) < highlight_colours.size())
+            spans.push_back(highlight_span{h.start, h.end, highlight_colours[size_t(h.id)]});
+    size_t kept = 0;
+    for (const highlight_span &h : spans)
+        if (!kept || h.start >= spans[kept - 1].end)
+            spans[kept++] = h;
+    spans.resize(kept);
 }
 
 bool automation::judge(const char *plain, size_t length, line_verdict *verdict, bool raw, const scan_start &from) {
-    if (verdict) {
+    if (verdict)
         verdict->gag = false;
-        verdict->spans.clear();
-    }
     if (!line_rules)
         return true;
     hits.clear();
@@ -369,32 +410,15 @@ bool automation::judge(const char *plain, size_t length, line_verdict *verdict, 
             if (verdict)
                 verdict->gag = true;
             break;
-        case automation_kind::highlight:
-            if (verdict && h.end > h.start)
-                verdict->spans.push_back(highlight_span{h.start, h.end, rule.colour});
-            break;
         case automation_kind::trigger:
             if (first)
                 fire(rule, fire_text, fire_length, commands_left);
             break;
+        case automation_kind::highlight:
         case automation_kind::alias:
             break;
         }
     }
-    if (!verdict || verdict->spans.size() < 2)
-        return true;
-    // Earlier starts first; where highlights overlap the earlier rule wins.
-    // An insertion sort: a line has few spans, and it keeps equal starts in
-    // rule order without a buffer.
-    std::vector<highlight_span> &s = verdict->spans;
-    for (size_t i = 1; i < s.size(); i++)
-        for (size_t j = i; j > 0 && s[j].start < s[j - 1].start; j--)
-            std::swap(s[j], s[j - 1]);
-    size_t kept = 1;
-    for (size_t i = 1; i < s.size(); i++)
-        if (s[i].start >= s[kept - 1].end)
-            s[kept++] = s[i];
-    s.resize(kept);
     return true;
 }
 

@@ -1,13 +1,14 @@
-// The player's automation at work: the current character's highlights, gags
-// and triggers judged against each finished line of game text, aliases
-// expanded from typed lines, and the "//alias", "//trigger", "//highlight"
+// The player's automation at work: the current character's gags and
+// triggers judged against each finished line of game text, highlights found
+// in the lines a display draws or a log writes, aliases expanded from typed
+// lines, and the "//alias", "//trigger", "//highlight"
 // and "//gag" commands that edit the rules. Triggers are limited per line
 // and per second so that one answering its own output cannot loop.
 #pragma once
 
 #include "config/automation_rules.h"
 #include "session/text_patterns.h"
-#include "text/vesk_ansi_interpreter.h"
+#include "text/line_highlights.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +17,6 @@
 
 struct line_verdict {
     bool gag = false;
-    std::vector<highlight_span> spans; // sorted, not overlapping; offsets into the line judged (see examine_raw)
 };
 
 // What one fired trigger asks for; run on the next tick.
@@ -25,7 +25,7 @@ struct trigger_firing {
     std::string sound;
 };
 
-class automation {
+class automation : public line_highlighter {
   public:
     static const int most_commands_per_line = 10;
     static const int most_firings_per_second = 20;
@@ -42,17 +42,20 @@ class automation {
         if (rule_source)
             use_rules(rule_source());
     }
-    // Any highlight, gag or trigger to judge lines with.
+    // Any gag or trigger to judge lines with.
     bool judges_lines() const { return line_rules > 0; }
 
-    // Judges one finished line (plain text, no colour codes): gag and
-    // highlights go to the verdict, fired triggers are queued.
+    // The highlights in a line's text as a display shows it (no colour
+    // codes): sorted and apart; where two overlap the earlier rule wins.
+    void find(const char *text, size_t length, std::vector<highlight_span> &spans) override;
+
+    // Judges one finished line (plain text, no colour codes): the gag goes
+    // to the verdict, fired triggers are queued.
     void examine(const char *plain, size_t length, line_verdict &verdict);
     // The triggers alone (a line partly shown before it was finished).
     void examine_triggers_only(const char *plain, size_t length);
     // Judges a finished line as received, without its line end, where
-    // that can be done without its plain text; the verdict's spans are then
-    // offsets into the line as received, none holding a colour code. False
+    // that can be done without its plain text. False
     // (and nothing judged) when the line holds colour codes, carriage
     // returns or null bytes and a regular expression or a pattern across a
     // code applies; the caller then examines the plain text. Triggers fire
@@ -60,9 +63,9 @@ class automation {
     // found a pattern's end first.
     bool examine_raw(const char *raw, size_t length, line_verdict &verdict, const scan_start &from = scan_start());
     // Finished lines as received (each ended by '\n'), all walked in one
-    // pass: those a highlight, gag or trigger may apply to go to `marked`, in
-    // order, each with where examine_raw may begin. The others need no
-    // examining (they would have no gag, no highlight and fire nothing).
+    // pass: those a gag or trigger may apply to go to `marked`, in order,
+    // each with where examine_raw may begin. The others need no examining
+    // (they would have no gag and fire nothing).
     void lines_to_examine(const char *raw, size_t length, std::vector<marked_line> &marked) {
         patterns.mark_lines(raw, length, marked);
     }
@@ -103,7 +106,6 @@ class automation {
     struct compiled_rule {
         automation_kind kind;
         int pattern_id;
-        int colour;
         std::vector<std::string> commands;
         std::string sound;
         std::string name;
@@ -118,8 +120,12 @@ class automation {
     std::function<const automation_rule_list *()> rule_source;
     const automation_rule_list *source = nullptr;
     uint64_t compiled_revision = 0;
-    text_pattern_set patterns;
+    text_pattern_set patterns;                 // gags and triggers
     std::vector<compiled_rule> line_rule_list; // by pattern id
+    text_pattern_set highlight_patterns;
+    std::vector<int> highlight_colours; // by pattern id
+    std::vector<std::string> highlight_names;
+    std::vector<pattern_hit> highlight_hits;
     int line_rules = 0;
     std::vector<automation_rule> aliases;
     std::vector<pattern_hit> hits;

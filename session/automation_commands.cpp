@@ -72,6 +72,7 @@ void main_window_logic::automation_command(client_command command, const char *a
 
 void main_window_logic::automation_rules_changed(const char *by) {
     automation_engine.refresh();
+    ports.display->highlights_changed();
     ports.settings->save_character_config();
     if (log_level > 1)
         log_printf("%s changed the automation rules.\n", by);

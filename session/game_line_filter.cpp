@@ -10,32 +10,6 @@ void interpreter_line_output::game_text(const char *bytes, size_t length) {
     interp.xdisplay_ansi_text(bytes, length);
 }
 
-void interpreter_line_output::highlighted_line(const char *raw, size_t length,
-                                               const std::vector<highlight_span> &spans) {
-    interp.xdisplay_ansi_text(raw, length, spans.data(), spans.size());
-}
-
-// The spans are offsets into the line as received, none holding a code.
-void game_line_output::highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans) {
-    size_t shown = 0;
-    for (const highlight_span &s : spans) {
-        if (s.start > shown)
-            game_text(raw + shown, s.start - shown);
-        highlighted_text(raw + s.start, s.end - s.start, s.colour);
-        shown = s.end;
-    }
-    if (shown < length)
-        game_text(raw + shown, length - shown);
-}
-
-void interpreter_line_output::highlighted_text(const char *text, size_t length, int colour) {
-    colour_state before = interp.state();
-    interp.set_ansi_colour(ansi_m_bright, colour);
-    interp.print_text(text, length);
-    interp.set_state(before);
-    interp.text_arrived = true;
-}
-
 void game_line_filter::reset() {
     line.clear();
     partial_shown = false;
@@ -57,7 +31,6 @@ void game_line_filter::feed(const char *bytes, size_t length, game_line_output &
     const char *end = bytes + length;
     run_start = nullptr;
     run_length = 0;
-    run_spans.clear();
     if (partial_shown || !line.empty()) {
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', length));
         if (!nl) {
@@ -136,13 +109,8 @@ void game_line_filter::release_partial(game_line_output &out) {
 }
 
 void game_line_filter::flush_run(game_line_output &out) {
-    if (run_start && run_length) {
-        if (run_spans.empty())
-            out.game_text(run_start, run_length);
-        else
-            out.highlighted_line(run_start, run_length, run_spans);
-    }
-    run_spans.clear();
+    if (run_start && run_length)
+        out.game_text(run_start, run_length);
     run_start = nullptr;
     run_length = 0;
 }
@@ -154,71 +122,12 @@ bool game_line_filter::finished_line(const char *raw, size_t length, game_line_o
     size_t ends = judged;
     while (ends && (raw[ends - 1] == '\n' || raw[ends - 1] == '\r'))
         ends--;
-    const bool as_received = rules.examine_raw(raw, ends, verdict, from);
-    if (!as_received) {
+    if (!rules.examine_raw(raw, ends, verdict, from)) {
         line_plain_text(raw, judged, plain, nullptr);
         rules.examine(plain.data(), plain.size(), verdict);
     }
-    if (!verdict.gag && verdict.spans.empty())
-        return true;
-    if (verdict.gag) {
-        flush_run(out);
-        return false;
-    }
-    // A highlighted line joins the run too, its spans as offsets into the
-    // run (the line starts where the run ends), so that the whole run goes
-    // to the display in one call.
-    const size_t offset = run_start ? size_t(raw - run_start) : 0;
-    if (as_received) {
-        for (const highlight_span &s : verdict.spans)
-            run_spans.push_back(highlight_span{uint32_t(s.start + offset), uint32_t(s.end + offset), s.colour});
-        return true;
-    }
-    if (spans_from_plain(raw, judged, offset))
+    if (!verdict.gag)
         return true;
     flush_run(out);
-    show_highlights_from_plain(raw, length, out);
     return false;
-}
-
-// The verdict's spans (offsets into the plain text) as offsets into the run,
-// when no highlight holds a code, a line end or a null byte (most often).
-bool game_line_filter::spans_from_plain(const char *raw, size_t judged, size_t offset) {
-    line_plain_text(raw, judged, plain, &raw_at);
-    const size_t before = run_spans.size();
-    for (const highlight_span &s : verdict.spans) {
-        const uint32_t from = raw_at[s.start], to = raw_at[s.end - 1] + 1;
-        if (to - from != s.end - s.start || std::memchr(raw + from, 0, to - from)) {
-            run_spans.resize(before);
-            return false;
-        }
-        run_spans.push_back(highlight_span{uint32_t(from + offset), uint32_t(to + offset), s.colour});
-    }
-    return true;
-}
-
-// The spans are offsets into the plain text, mapped back to the line.
-// plain and raw_at are those of the line (spans_from_plain made them).
-void game_line_filter::show_highlights_from_plain(const char *raw, size_t length, game_line_output &out) {
-    size_t shown = 0; // raw bytes already given to the output
-    for (const highlight_span &s : verdict.spans) {
-        size_t from = raw_at[s.start];
-        size_t to = raw_at[s.end];
-        if (from > shown)
-            out.game_text(raw + shown, from - shown);
-        out.highlighted_text(plain.data() + s.start, s.end - s.start, s.colour);
-        // Colour codes inside the highlighted part still take effect after it.
-        codes.clear();
-        for (uint32_t k = s.start; k < s.end; k++) {
-            size_t a = raw_at[k] + 1;
-            size_t b = k + 1 < s.end ? raw_at[k + 1] : to;
-            if (b > a)
-                codes.append(raw + a, b - a);
-        }
-        if (!codes.empty())
-            out.game_text(codes.data(), codes.size());
-        shown = to;
-    }
-    if (shown < length)
-        out.game_text(raw + shown, length - shown);
 }

@@ -1,7 +1,7 @@
 // Game text on its way to the main display, judged line by line before it is
-// stored: a gagged line never reaches the display, highlighted words are
-// shown in their colour, and every finished line is offered to the
-// triggers. A partial line is held until its end arrives, or until the
+// stored: a gagged line never reaches the display, and every finished line
+// is offered to the triggers. (Highlights are the display's: it colours
+// them when it draws a line.) A partial line is held until its end arrives, or until the
 // display shows other text or repaints (once per tick), so a line the game
 // protocol hands over in pieces is still judged whole, and a prompt still
 // shows at once; a line shown before its end is only seen by the triggers
@@ -23,12 +23,6 @@ class game_line_output {
     virtual ~game_line_output() = default;
     // Game text as received (with its colour codes).
     virtual void game_text(const char *bytes, size_t length) = 0;
-    // Plain text in a highlight colour (ansi_m_red..ansi_m_white); the
-    // colour in force before it is in force again after it.
-    virtual void highlighted_text(const char *text, size_t length, int colour) = 0;
-    // Lines as received with stretches in highlight colours (sorted, none
-    // holding a colour code): the pieces between them as game text.
-    virtual void highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans);
 };
 
 // The display model's interpreter as the output.
@@ -36,8 +30,6 @@ class interpreter_line_output : public game_line_output {
   public:
     explicit interpreter_line_output(vesk_ansi_interpreter &interpreter) : interp(interpreter) {}
     void game_text(const char *bytes, size_t length) override;
-    void highlighted_text(const char *text, size_t length, int colour) override;
-    void highlighted_line(const char *raw, size_t length, const std::vector<highlight_span> &spans) override;
 
   private:
     vesk_ansi_interpreter &interp;
@@ -68,20 +60,14 @@ class game_line_filter {
         run_length = size_t(raw + length - run_start);
     }
     void flush_run(game_line_output &out);
-    bool spans_from_plain(const char *raw, size_t judged, size_t offset);
-    void show_highlights_from_plain(const char *raw, size_t length, game_line_output &out);
 
     automation &rules;
     std::string line;           // the unfinished line so far (raw)
     bool partial_shown = false; // its beginning is on the display already
     std::string plain;
-    std::vector<uint32_t> raw_at;
-    std::string codes;
     line_verdict verdict;
     std::vector<marked_line> marked; // lines of the block to examine
-    // Lines of the current block shown as received, not yet given out, and
-    // the highlights among them (offsets into the run).
+    // Lines of the current block shown as received, not yet given out.
     const char *run_start = nullptr;
     size_t run_length = 0;
-    std::vector<highlight_span> run_spans;
 };

@@ -217,8 +217,9 @@ void session_log::lines_finished(const vesk_line_store &store, uint64_t first, u
         if (hidden(n))
             continue;
         vesk_line_store::line_view line;
+        vesk_line_store::line_view lit;
         if (store.numbered_line(n, line))
-            add_line(line);
+            add_line(highlighted_view(highlights, line, spans, lit_runs, lit));
     }
     if (text_pending.size() + html_pending.size() > most_pending_bytes)
         flush();

@@ -10,6 +10,7 @@
 // never written.
 #pragma once
 
+#include "text/line_highlights.h"
 #include "text/line_listener.h"
 
 #include <cstdint>
@@ -49,6 +50,8 @@ class session_log : public line_listener {
     bool flush();
 
     void lines_finished(const vesk_line_store &store, uint64_t first, uint64_t end) override;
+    // The HTML file colours the highlights it finds (null: none).
+    void set_highlighter(line_highlighter *h) { highlights = h; }
 
   private:
     bool hidden(uint64_t number);
@@ -61,6 +64,9 @@ class session_log : public line_listener {
     int64_t last_flush_ms = 0;
     // Hidden line numbers, [first, last]; last is open while the mode is on.
     std::vector<std::pair<uint64_t, uint64_t>> hidden_ranges;
+    line_highlighter *highlights = nullptr;
+    std::vector<highlight_span> spans;
+    std::vector<vesk_line_store::run> lit_runs;
 };
 
 // Whether the window opens or ends the log this tick: a log is open while

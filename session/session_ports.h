@@ -27,6 +27,8 @@ class main_display_port {
     virtual void flash() = 0;
     virtual void parse_colorflash(const char *arguments) = 0;
     virtual void debug_fill() = 0;
+    // The player's highlights changed: lines in view are drawn again.
+    virtual void highlights_changed() = 0;
 };
 
 // The command line input.

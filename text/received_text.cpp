@@ -12,7 +12,8 @@ namespace {
 // became; `tab` is the index of the next tab at or after the line.
 class store_walk {
   public:
-    store_walk(const vesk_line_store &s, const std::function<void(const received_piece &)> &out) : store(s), f(out) {}
+    store_walk(const vesk_line_store &s, const std::function<void(const received_piece &)> &out, line_highlighter *h)
+        : store(s), f(out), highlights(h) {}
 
     void run() {
         for (char style : store.skipped_line_ends())
@@ -21,7 +22,8 @@ class store_walk {
         for (uint64_t number = first; number < end; number++) {
             vesk_line_store::line_view line;
             store.numbered_line(number, line);
-            line_text(line, store.source_pos(size_t(number - first)));
+            line_text(highlighted_view(highlights, line, spans, runs, shown),
+                      store.source_pos(size_t(number - first)));
             if (number + 1 < end)
                 f(received_piece{"\n", 1, store.end_style(number), last_rgb, false});
         }
@@ -62,6 +64,10 @@ class store_walk {
 
     const vesk_line_store &store;
     const std::function<void(const received_piece &)> &f;
+    line_highlighter *highlights;
+    std::vector<highlight_span> spans;
+    std::vector<vesk_line_store::run> runs;
+    vesk_line_store::line_view shown;
     size_t tab = 0;
     uint32_t last_rgb = 0;
 };
@@ -69,8 +75,8 @@ class store_walk {
 } // namespace
 
 void for_each_received_piece(const vesk_line_store &store, const vesk_render_list &held,
-                             const std::function<void(const received_piece &)> &f) {
-    store_walk(store, f).run();
+                             const std::function<void(const received_piece &)> &f, line_highlighter *highlights) {
+    store_walk(store, f, highlights).run();
     held.for_each(0, [&](const char *text, size_t length, const vesk_render_list::entry &e) {
         const uint32_t rgb = ansi_palette_rgb(e.palette, ansi_palette_index(e.flags, e.code));
         f(received_piece{text, length, received_style_pack(e.flags, e.code, 0), rgb, true});

@@ -3,6 +3,7 @@
 // then the text a suspension still holds back in the render list.
 #pragma once
 
+#include "text/line_highlights.h"
 #include "text/vesk_line_store.h"
 #include "text/vesk_render_list.h"
 
@@ -18,5 +19,7 @@ struct received_piece {
     bool held;     // a whole received run of the render list
 };
 
+// With a highlighter, the stored lines' highlights are runs of their own.
 void for_each_received_piece(const vesk_line_store &store, const vesk_render_list &held,
-                             const std::function<void(const received_piece &)> &f);
+                             const std::function<void(const received_piece &)> &f,
+                             line_highlighter *highlights = nullptr);

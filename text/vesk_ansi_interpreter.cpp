@@ -18,11 +18,6 @@ vesk_ansi_interpreter::vesk_ansi_interpreter(vesk_textctrl_core *control) : ctrl
 }
 
 void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length) {
-    xdisplay_ansi_text(bytes, length, nullptr, 0);
-}
-
-void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length, const highlight_span *spans,
-                                               size_t count) {
     if (!length || !bytes)
         return;
     text_arrived = true;
@@ -30,22 +25,7 @@ void vesk_ansi_interpreter::xdisplay_ansi_text(const char *bytes, size_t length,
     if (ctrl)
         lock = std::unique_lock<std::mutex>(ctrl->store_mutex());
     parsing = true;
-    size_t shown = 0;
-    for (size_t k = 0; k < count; k++) {
-        const highlight_span &s = spans[k];
-        if (s.start > shown)
-            parse_ansi_bytes(ansi_state, bytes + shown, s.start - shown, *this);
-        const colour_state before = current;
-        // Both values, then one change of the control's colours.
-        apply_m_value(ansi_m_bright);
-        apply_m_value(s.colour);
-        process_color_state_change();
-        print_word(bytes + s.start, s.end - s.start);
-        set_state(before);
-        shown = s.end;
-    }
-    if (shown < length)
-        parse_ansi_bytes(ansi_state, bytes + shown, length - shown, *this);
+    parse_ansi_bytes(ansi_state, bytes, length, *this);
     parsing = false;
 }
 
@@ -77,31 +57,6 @@ inline void vesk_ansi_interpreter::take_into_run(size_t length) {
         begin_received_run();
     }
     pending_length += length;
-}
-
-namespace {
-
-bool holds_tab_or_line_end(const char *text, size_t length) {
-    for (size_t i = 0; i < length; i++)
-        if (text[i] == '\t' || text[i] == '\r' || text[i] == '\n')
-            return true;
-    return false;
-}
-
-} // namespace
-
-// A highlighted word while the control's lock is held for a block: as
-// print_text, but a word with no tab or line end goes to the store without
-// the control looking for tabs and returns in it.
-void vesk_ansi_interpreter::print_word(const char *text, size_t length) {
-    if (suspended || !ctrl || !parsing || holds_tab_or_line_end(text, length)) {
-        print_text(text, length);
-        return;
-    }
-    if (!length)
-        return;
-    take_into_run(length);
-    ctrl->add_word_unlocked(text, length);
 }
 
 void vesk_ansi_interpreter::print_text(const char *text, size_t length) {

@@ -30,13 +30,6 @@ enum ansi_m_value : int {
     ansi_m_white = 0x37,
 };
 
-// Bytes [start, end) of a piece of game text, plain text without codes,
-// shown in a highlight colour (ansi_m_red .. ansi_m_white).
-struct highlight_span {
-    uint32_t start, end;
-    int colour;
-};
-
 struct colour_state {
     int flags = 0;
     int code = 55;
@@ -49,10 +42,6 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     explicit vesk_ansi_interpreter(vesk_textctrl_core *control);
 
     void xdisplay_ansi_text(const char *bytes, size_t length);
-    // Game text with some stretches in highlight colours (sorted, apart):
-    // each shown bright in its colour, the colour in force before it in
-    // force again after it, all under one hold of the control's lock.
-    void xdisplay_ansi_text(const char *bytes, size_t length, const highlight_span *spans, size_t count);
     void display_tilde_text(const char *bytes, size_t length);
     void print_text(const char *text);
     void print_text(const char *text, size_t length);
@@ -99,7 +88,6 @@ class vesk_ansi_interpreter : public vesk_ansi_engine {
     void show_colours(const vesk_rgb &rgb, int flags);
     void begin_received_run();
     void take_into_run(size_t length);
-    void print_word(const char *text, size_t length);
 
     vesk_textctrl_core *ctrl;
     ansi_parser_state ansi_state, tilde_state;

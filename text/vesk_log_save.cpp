@@ -116,7 +116,8 @@ class html_spans {
 int write_html_log(const log_source &source, FILE *out, time_t now) {
     bool ok = write_html_head(out, now);
     html_spans spans(out);
-    for_each_received_piece(source.store, source.held, [&](const received_piece &p) { ok = ok && spans.add(p); });
+    for_each_received_piece(
+        source.store, source.held, [&](const received_piece &p) { ok = ok && spans.add(p); }, source.highlights);
     ok = ok && spans.close();
     return ok && std::fputs("\n</tt></pre></body>\n</html>\n", out) >= 0;
 }

@@ -4,6 +4,7 @@
 // appears under its name only when complete.
 #pragma once
 
+#include "text/line_highlights.h"
 #include "text/vesk_line_store.h"
 #include "text/vesk_render_list.h"
 
@@ -15,6 +16,7 @@
 struct log_source {
     const vesk_line_store &store;
     const vesk_render_list &held;
+    line_highlighter *highlights = nullptr; // the HTML log colours the highlights
 };
 
 int write_text_log(const log_source &source, FILE *out);

@@ -142,15 +142,6 @@ void vesk_textctrl_core::add_text_unlocked(const char *text, size_t length) {
     text_added(dropped_before);
 }
 
-void vesk_textctrl_core::add_word_unlocked(const char *text, size_t length) {
-    if (!text || !length)
-        return;
-    skip_newlines = false; // the word is the first text since the clearing
-    const uint64_t dropped_before = lines.dropped_render_lines();
-    lines.append(text, length, fg.packed(), run_style);
-    text_added(dropped_before);
-}
-
 // The oldest screen lines went (the scrollback limit): the view and the
 // selection keep showing the same text, at indexes that many lower. A
 // selection that started in the dropped text now starts at the top.

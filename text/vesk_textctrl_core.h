@@ -7,6 +7,7 @@
 #include "draw/vesk_bitmap.h"
 #include "draw/vesk_glyph_set.h"
 #include "text/vesk_colour_flash.h"
+#include "text/line_highlights.h"
 #include "text/scrollback_search.h"
 #include "text/vesk_line_store.h"
 #include "text/vesk_textctrl_host.h"
@@ -50,9 +51,6 @@ class vesk_textctrl_core {
     // The same for a caller that already holds store_mutex() (a parser
     // feeding a whole text block under one lock).
     void add_text_unlocked(const char *text, size_t length);
-    // Text known to hold no tab, carriage return or line feed (a highlighted
-    // word), under the lock: stored without looking for tabs and returns.
-    void add_word_unlocked(const char *text, size_t length);
     void set_colours(const vesk_rgb &foreground, const vesk_rgb &background);
     // The style byte the store's runs of the text added next carry.
     void set_run_style(uint8_t style) { run_style = style; }
@@ -100,6 +98,15 @@ class vesk_textctrl_core {
     bool search_active() const { return marks_on; }
     const search_hit &search_current() const { return marks_current; }
 
+    // Words shown in their highlight colour wherever the view shows them
+    // (null: none). Call highlights_changed() when the highlights differ.
+    void set_highlighter(line_highlighter *h) {
+        highlighter = h;
+        highlights_changed();
+    }
+    void highlights_changed() { full_repaint = true; }
+    line_highlighter *highlights() const { return highlighter; }
+
     void paint(vesk_bitmap &surface);
     void request_full_repaint() { full_repaint = true; }
 
@@ -139,6 +146,8 @@ class vesk_textctrl_core {
     void draw_frame(vesk_bitmap &surface);
     // The search's marks on one render line, in render-line offsets.
     void collect_marks(int line);
+    // The highlights on one render line, in render-line offsets.
+    void collect_highlights(int line);
     void show_render_line(int line);
     void paint_all_rows(vesk_bitmap &surface, int rows);
     void paint_rows_over(vesk_bitmap &surface, int rows);
@@ -180,4 +189,11 @@ class vesk_textctrl_core {
     search_query marks_query;
     search_hit marks_current;
     std::vector<mark> marks; // scratch of draw_line
+
+    line_highlighter *highlighter = nullptr;
+    // The highlights of the source line drawn last (the rows of one line
+    // are drawn one after another), and those of the render line drawn.
+    uint64_t highlights_of = UINT64_MAX;
+    uint32_t highlights_length = 0;
+    std::vector<highlight_span> source_highlights, row_highlights;
 };

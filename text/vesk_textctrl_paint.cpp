@@ -2,6 +2,8 @@
 // buffer, filling only what the new text does not cover, and the frame rings.
 #include "text/vesk_textctrl_core.h"
 
+#include "text/vesk_ansi_palette.h"
+
 #include <algorithm>
 
 void vesk_textctrl_core::collect_marks(int line) {
@@ -21,12 +23,37 @@ void vesk_textctrl_core::collect_marks(int line) {
     });
 }
 
+void vesk_textctrl_core::collect_highlights(int line) {
+    row_highlights.clear();
+    if (!highlighter)
+        return;
+    const uint64_t number = lines.render_source(line);
+    vesk_line_store::line_view v;
+    if (!lines.numbered_line(number, v))
+        return;
+    if (number != highlights_of || v.length != highlights_length) {
+        source_highlights.clear();
+        if (v.length)
+            highlighter->find(v.text, std::min<size_t>(v.length, line_highlighter::most_line_bytes),
+                              source_highlights);
+        highlights_of = number;
+        highlights_length = v.length;
+    }
+    const uint32_t from = lines.render_start(line), to = from + lines.line_length(line);
+    for (const highlight_span &s : source_highlights)
+        if (s.end > from && s.start < to)
+            row_highlights.push_back(
+                highlight_span{std::max(s.start, from) - from, std::min(s.end, to) - from, s.colour});
+}
+
 void vesk_textctrl_core::draw_line(vesk_bitmap &surface, int line, int x0, int y, int &drawn) {
     const bool in_selection = sel_active && line >= sel_start.line && line <= sel_end.line;
     const uint32_t sel_from = !in_selection ? 0 : line == sel_start.line ? uint32_t(sel_start.offset) : 0;
     const uint32_t sel_to = !in_selection ? 0 : line == sel_end.line ? uint32_t(sel_end.offset) + 1 : 0xffffffffu;
     collect_marks(line);
-    size_t m = 0;
+    collect_highlights(line);
+    const int palette = row_highlights.empty() ? 0 : ansi_palette_current();
+    size_t m = 0, h = 0;
     int x = x0;
     lines.for_each_piece(line, [&](const vesk_line_store::piece &p) {
         const vesk_rgb colour = vesk_rgb::from_packed(p.rgb);
@@ -53,10 +80,21 @@ void vesk_textctrl_core::draw_line(vesk_bitmap &surface, int line, int x0, int y
                     stop = std::min(stop, marks[m].from);
                 }
             }
+            while (h < row_highlights.size() && row_highlights[h].end <= at)
+                h++;
+            vesk_rgb shown = colour;
+            if (h < row_highlights.size()) {
+                if (row_highlights[h].start <= at) {
+                    shown = vesk_rgb::from_packed(highlight_rgb(palette, row_highlights[h].colour));
+                    stop = std::min(stop, row_highlights[h].end);
+                } else {
+                    stop = std::min(stop, row_highlights[h].start);
+                }
+            }
             const vesk_rgb *back = selected ? &selection_background
                                    : marked ? (marked->current ? &current_match_background : &match_background)
                                             : &paint_bg;
-            const vesk_rgb *front = marked && marked->current && !selected ? &current_match_foreground : &colour;
+            const vesk_rgb *front = marked && marked->current && !selected ? &current_match_foreground : &shown;
             x = surface.DrawTextN(*font, p.text + (at - p.offset), int(stop - at), x, y, front, back);
             at = stop;
         }
@@ -133,6 +171,7 @@ void vesk_textctrl_core::paint(vesk_bitmap &surface) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!surface.has_pixels() || !font)
         return;
+    highlights_of = UINT64_MAX; // the highlights may have changed since the last paint
     const text_area a = area();
     const int rows = std::max((a.bottom - a.top + line_height - 1) / line_height, 0) + 1;
     const bool whole = full_repaint || int(drawn_widths.size()) != rows;

@@ -59,6 +59,7 @@ class silent_ports : public main_display_port,
     void flash() override {}
     void parse_colorflash(const char *) override {}
     void debug_fill() override {}
+    void highlights_changed() override {}
     void switch_history(const char *) override {}
     bool is_password_mode() override { return false; }
     void apply_keep_last_command(bool) override {}

@@ -137,3 +137,16 @@ std::string session_main_display::shown_text() {
     std::free(data);
     return text;
 }
+
+void session_main_display::set_highlighter(line_highlighter *highlighter) {
+    std::lock_guard<std::mutex> hold(view->model().store_mutex());
+    view->model().set_highlighter(highlighter);
+}
+
+void session_main_display::highlights_changed() {
+    {
+        std::lock_guard<std::mutex> hold(view->model().store_mutex());
+        view->model().highlights_changed();
+    }
+    view->Refresh(false);
+}

@@ -53,6 +53,9 @@ class session_main_display : public main_display_port, public tagged_display {
     void flash() override { view->flash(); }
     void parse_colorflash(const char *text) override { view->parse_colorflash(text); }
     void debug_fill() override { view->debug_fill(); }
+    void highlights_changed() override;
+    // Where the display finds the words it shows in a highlight colour.
+    void set_highlighter(line_highlighter *highlighter);
 
     // Game text passes this filter (gags, highlights, triggers) when set.
     void set_line_filter(game_line_filter *filter) { line_filter = filter; }

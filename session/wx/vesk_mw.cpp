@@ -60,6 +60,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &position, const wxSize &s
     ports.host = this;
     session = std::make_unique<main_window_logic>(ports, setup.identity, setup.links, setup.resolver);
     display->set_line_filter(&session->game_lines());
+    display->set_highlighter(&session->automation_rules());
     display->set_scrollback_limit(setting(ck_scrollback_lines));
     audio = std::make_unique<session_audio>(display.get());
     create_speech();

@@ -147,6 +147,7 @@ void vesk_mw::place_main_display(int x, int y, int width, int height) {
 
 void vesk_mw::create_session_log() {
     session_logger = std::make_unique<session_log>();
+    session_logger->set_highlighter(&session->automation_rules());
     display->add_line_listener(session_logger.get());
 }
 

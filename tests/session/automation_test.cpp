@@ -31,14 +31,10 @@ automation_rule rule(automation_kind kind, const std::string &pattern, const std
     return r;
 }
 
-// Records what the filter gives the display: plain text as is, highlighted
-// text as "<colour:text>".
+// Records what the filter gives the display.
 class recording_output : public game_line_output {
   public:
     void game_text(const char *bytes, size_t length) override { shown.append(bytes, length); }
-    void highlighted_text(const char *text, size_t length, int colour) override {
-        shown += "<" + std::to_string(colour) + ":" + std::string(text, length) + ">";
-    }
     std::string shown;
 };
 
@@ -386,7 +382,8 @@ TEST(TextPatterns, BadOrUnboundedRegexIsRefusedWithItsReason) {
     EXPECT_EQ(text_pattern_set::check("a{3}b[\\1]", true, false), "") << "a 1 inside brackets is no back-reference";
 }
 
-TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
+// Highlights leave the text as received (the display colours them).
+TEST(AutomationFilter, GagsAndTriggersPerLine) {
     struct row {
         const char *line;     // as the server sends it
         const char *shown;    // what reaches the display
@@ -396,15 +393,12 @@ TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
     add_line_rules(f.rules);
     const row rows[] = {
         {"Bob advertises cheap gold.\n", "", ""},
-        {"You find gold.\n", "You find <51:gold>.\n", ""},
-        {"\x1b[32mYou find \x1b[33mGOLD\x1b[0m now.\r\n", "\x1b[32mYou find \x1b[33m<51:GOLD>\x1b[0m now.\r\n", ""},
-        {"\x1b[32mgold, \x1b[33mmore gold\x1b[0m\r\n", "\x1b[32m<51:gold>, \x1b[33mmore <51:gold>\x1b[0m\r\n", ""},
-        {"\x1b[32mgo\x1b[33mld\r\n", "\x1b[32m<51:gold>\x1b[33m\r\n", ""},
-        {"It hits you for 12 hp and takes gold.\n", "It hits you for <49:12 hp> and takes <51:gold>.\n", ""},
-        {"\x1b[31mIt hits you for 12 hp\x1b[0m\n", "\x1b[31mIt hits you for <49:12 hp>\x1b[0m\n", ""},
+        {"You find gold.\n", "You find gold.\n", ""},
+        {"\x1b[32mgo\x1b[33mld\r\n", "\x1b[32mgo\x1b[33mld\r\n", ""},
+        {"\x1b[31mIt hits you for 12 hp\x1b[0m\n", "\x1b[31mIt hits you for 12 hp\x1b[0m\n", ""},
         {"Anna arrives from the north.\n", "Anna arrives from the north.\n", "greet Anna|bow"},
         {"\x1b[36mAnna arrives\x1b[0m\r\n", "\x1b[36mAnna arrives\x1b[0m\r\n", "greet Anna|bow"},
-        {"\x1b[33mKim waves with gold\x1b[0m\r\n", "\x1b[33mKim waves with <51:gold>\x1b[0m\r\n",
+        {"\x1b[33mKim waves with gold\x1b[0m\r\n", "\x1b[33mKim waves with gold\x1b[0m\r\n",
          "say Kim waves with gold"},
         {"Eve advertises; Eve arrives\n", "", ""},
         {"\x1b[1;31mEve advertises gold\x1b[0m\r\n", "", ""},
@@ -422,8 +416,7 @@ TEST(AutomationFilter, GagsHighlightsAndTriggersPerLine) {
 }
 
 // A coloured line whose plain patterns fire a trigger is judged where it
-// lies (its highlights as offsets into the line as received), and the
-// trigger's commands are made from its plain text; a regular expression to
+// lies, and the trigger's commands are made from its plain text; a regular expression to
 // try, or a hit across a code, still leaves the line to its plain text.
 TEST(AutomationFilter, AColouredLineFiresFromItsPlainTextJudgedWhereItLies) {
     using namespace std::string_literals;
@@ -431,16 +424,15 @@ TEST(AutomationFilter, AColouredLineFiresFromItsPlainTextJudgedWhereItLies) {
         std::string raw;      // a finished line as received, without its end
         bool judged_raw;      // examine_raw judged it
         const char *commands; // what the triggers send, joined by '|'
-        const char *spans;    // the highlights as start-end, joined by ' '
     };
     const row rows[] = {
-        {"\x1b[33mKim waves with gold\x1b[0m"s, true, "say Kim waves with gold", "20-24"},
-        {"Kim waves with gold"s, true, "say Kim waves with gold", "15-19"},
-        {"\x1b[1mKim\rwaves\x1b[0m \x1b[33mgold"s, true, "say Kimwaves gold", "23-27"},
-        {"\x1b[1mA\0waves\x1b[0m"s, true, "say A.waves", ""},
-        {"\x1b[32mgold\x1b[0m, no trigger"s, true, "", "5-9"},
-        {"\x1b[36mAnna arrives and waves\x1b[0m"s, false, "", ""},
-        {"Kim wa\x1b[1mves"s, false, "", ""},
+        {"\x1b[33mKim waves with gold\x1b[0m"s, true, "say Kim waves with gold"},
+        {"Kim waves with gold"s, true, "say Kim waves with gold"},
+        {"\x1b[1mKim\rwaves\x1b[0m \x1b[33mgold"s, true, "say Kimwaves gold"},
+        {"\x1b[1mA\0waves\x1b[0m"s, true, "say A.waves"},
+        {"\x1b[32mgold\x1b[0m, no trigger"s, true, ""},
+        {"\x1b[36mAnna arrives and waves\x1b[0m"s, false, ""},
+        {"Kim wa\x1b[1mves"s, false, ""},
     };
     for (const row &r : rows) {
         filter_fixture f;
@@ -448,24 +440,21 @@ TEST(AutomationFilter, AColouredLineFiresFromItsPlainTextJudgedWhereItLies) {
         f.engine.refresh();
         line_verdict verdict;
         EXPECT_EQ(f.engine.examine_raw(r.raw.data(), r.raw.size(), verdict), r.judged_raw) << r.raw;
-        std::string joined, spans;
+        std::string joined;
         for (const std::string &c : f.sent())
             joined += (joined.empty() ? "" : "|") + c;
-        for (const highlight_span &s : verdict.spans)
-            spans += (spans.empty() ? "" : " ") + std::to_string(s.start) + "-" + std::to_string(s.end);
         EXPECT_EQ(joined, r.commands) << r.raw;
-        EXPECT_EQ(spans, r.spans) << r.raw;
     }
 }
 
 // Many lines in one read are shown and fire as each would alone, however
-// the reads cut them: highlights across colour codes, gagged coloured lines,
+// the reads cut them: gagged coloured lines,
 // lines longer than a line is judged by, a partial line and then its end.
 TEST(AutomationFilter, ABlockOfLinesShowsWhatEachLineShowsAlone) {
     using namespace std::string_literals;
     const std::string long_plain(game_line_filter::most_line_bytes + 10, 'x');
-    const std::string long_line = "gold " + long_plain + " gold\n";
-    const std::string long_shown = "<51:gold> " + long_plain + " gold\n";
+    const std::string long_line = "gold " + long_plain + " advertises\n";
+    const std::string long_shown = long_line;
     struct row {
         std::string line;
         std::string shown;
@@ -473,14 +462,15 @@ TEST(AutomationFilter, ABlockOfLinesShowsWhatEachLineShowsAlone) {
     };
     const row rows[] = {
         {"quiet line\n", "quiet line\n", ""},
-        {"\x1b[32mgo\x1b[33mld\r\n", "\x1b[32m<51:gold>\x1b[33m\r\n", ""},
+        {"\x1b[32mgo\x1b[33mld\r\n", "\x1b[32mgo\x1b[33mld\r\n", ""},
         {"\x1b[1;31mEve advertises\x1b[0m here\r\n", "", ""},
         {"another quiet one\r\n", "another quiet one\r\n", ""},
         {"Anna arrives\n", "Anna arrives\n", "greet Anna|bow"},
         {long_line, long_shown, ""},
         {"\x1b[36mKim waves\x1b[0m\n", "\x1b[36mKim waves\x1b[0m\n", "say Kim waves"},
-        {"It hits you for 12 hp\n", "It hits you for <49:12 hp>\n", ""},
-        {"a null\0byte and gold\n"s, "a null\0byte and <51:gold>\n"s, ""},
+        {"It hits you for 12 hp\n", "It hits you for 12 hp\n", ""},
+        {"a null\0byte and gold\n"s, "a null\0byte and gold\n"s, ""},
+        {"a null\0byte advertises\n"s, "", ""},
         {"last quiet line\n", "last quiet line\n", ""},
     };
     std::string block, shown, commands;
@@ -532,14 +522,6 @@ TEST(AutomationFilter, LinesSplitAcrossReadsAreJudgedAsWhole) {
     }
 }
 
-TEST(AutomationFilter, ColourCodesInsideAHighlightStillTakeEffect) {
-    filter_fixture f;
-    f.rules.add(rule(automation_kind::highlight, "red dragon", "cyan"));
-    const char line[] = "A re\x1b[31md dragon!\n";
-    f.filter.feed(line, sizeof line - 1, f.out);
-    EXPECT_EQ(f.out.shown, "A <54:red dragon>\x1b[31m!\n");
-}
-
 TEST(AutomationFilter, LinesInPiecesAreJudgedWholeAndPromptsShowAtTheRepaint) {
     filter_fixture f;
     f.rules.add(rule(automation_kind::gag, "spam"));
@@ -578,18 +560,6 @@ TEST(AutomationFilter, WithoutRulesTextPassesUntouchedAndRulesApplyOnceAdded) {
     EXPECT_EQ(f.out.shown, text);
 }
 
-TEST(AutomationFilter, HighlightKeepsTheColourOfTheTextAroundIt) {
-    vesk_textctrl_core control(nullptr);
-    vesk_ansi_interpreter interp(&control);
-    interpreter_line_output out(interp);
-    interp.set_ansi_colour(ansi_m_reset, ansi_m_green);
-    colour_state before = interp.state();
-    out.highlighted_text("gold", 4, ansi_m_yellow);
-    EXPECT_EQ(interp.state(), before);
-    const int line = control.last_line();
-    EXPECT_EQ("gold", std::string(control.store().line_text(line), control.store().line_length(line)));
-}
-
 // Every line of a store with its colour runs and style bytes (what the
 // display paints and the saved logs write).
 std::string store_dump(const vesk_line_store &store) {
@@ -622,64 +592,10 @@ struct filtered_display {
     void feed(const std::string &text) { filter.feed(text.data(), text.size(), out); }
 };
 
-// The display shows a highlighted line in one go exactly as it showed its
-// pieces one by one: the same text, colour runs and style bytes, and the
-// same colour in force after it.
-TEST(AutomationFilter, AHighlightedLineShowsAsItsPiecesWould) {
-    struct row {
-        const char *line;
-        std::vector<highlight_span> spans;
-        bool first_after_clearing = false; // the display was cleared and shows nothing else before
-    };
-    const row rows[] = {
-        {"You find gold.\r\n", {{9, 13, ansi_m_yellow}}},
-        {"a\tgold, tabbed\n", {{0, 6, ansi_m_yellow}}},
-        {"gold first\n", {{0, 4, ansi_m_red}}, true},
-        {"\n\ngold after blank lines\n", {{2, 6, ansi_m_red}}, true},
-        {"\n\ngold\nthen a line\n", {{2, 6, ansi_m_red}}, true},
-        {"gold at the start\n", {{0, 4, ansi_m_red}}},
-        {"ends with gold", {{10, 14, ansi_m_cyan}}},
-        {"\x1b[32mgold, \x1b[33mmore gold\x1b[0m\r\n", {{5, 9, ansi_m_yellow}, {21, 25, ansi_m_yellow}}},
-        {"\x1b[1;31mnorth\x1b[0m and east\n", {{7, 12, ansi_m_white}, {21, 25, ansi_m_blue}}},
-        {"side by side\n", {{0, 4, ansi_m_green}, {4, 7, ansi_m_purple}, {8, 12, ansi_m_red}}},
-    };
-    for (const row &r : rows) {
-        vesk_textctrl_core at_once_control(nullptr), pieces_control(nullptr);
-        vesk_ansi_interpreter at_once_interp(&at_once_control), pieces_interp(&pieces_control);
-        interpreter_line_output at_once(at_once_interp), pieces(pieces_interp);
-        const char before[] = "\x1b[36mbefore ";
-        const char after[] = "after\x1b[0m\n";
-        if (r.first_after_clearing) {
-            at_once_interp.clear();
-            pieces_interp.clear();
-        }
-        for (interpreter_line_output *out : {&at_once, &pieces})
-            if (!r.first_after_clearing)
-                out->game_text(before, sizeof before - 1);
-        at_once.highlighted_line(r.line, std::strlen(r.line), r.spans);
-        pieces.game_line_output::highlighted_line(r.line, std::strlen(r.line), r.spans);
-        EXPECT_EQ(at_once_interp.state(), pieces_interp.state()) << r.line;
-        for (interpreter_line_output *out : {&at_once, &pieces})
-            out->game_text(after, sizeof after - 1);
-        EXPECT_EQ(store_dump(at_once_control.store()), store_dump(pieces_control.store())) << r.line;
-        vesk_textctrl_core unhighlighted_control(nullptr);
-        vesk_ansi_interpreter unhighlighted_interp(&unhighlighted_control);
-        interpreter_line_output unhighlighted(unhighlighted_interp);
-        if (r.first_after_clearing)
-            unhighlighted_interp.clear();
-        else
-            unhighlighted.game_text(before, sizeof before - 1);
-        unhighlighted.game_text(r.line, std::strlen(r.line));
-        unhighlighted.game_text(after, sizeof after - 1);
-        EXPECT_NE(store_dump(at_once_control.store()), store_dump(unhighlighted_control.store()))
-            << "the highlights show: " << r.line;
-    }
-}
-
 // A coloured line that a trigger also fires on is judged by its plain text;
-// its highlights still show exactly as on a line judged where it lies (the
-// same text, colour runs and style bytes), codes inside a highlight too.
-TEST(AutomationFilter, ALineJudgedByItsPlainTextShowsAsOneJudgedWhereItLies) {
+// it is stored exactly as a line no rule applies to (the same text, colour
+// runs and style bytes).
+TEST(AutomationFilter, ALineJudgedByItsPlainTextIsStoredAsReceived) {
     const char *lines[] = {
         "\x1b[33mKim waves with gold\x1b[0m\r\n",  "\x1b[32mgold, \x1b[33mmore gold waves\x1b[0m\r\n",
         "\x1b[36mwaves\x1b[0m and gold\x1b[31m\n", "\x1b[32mgo\x1b[33mld waves\r\n",
@@ -703,10 +619,10 @@ TEST(AutomationFilter, ALineJudgedByItsPlainTextShowsAsOneJudgedWhereItLies) {
     }
 }
 
-// Many lines in one read, highlighted ones among quiet, gagged and coloured
-// ones, reach the display in one call; the store holds what it holds when
-// each line comes in a read of its own.
-TEST(AutomationFilter, ABlockWithHighlightsStoresWhatItsLinesStoreOneByOne) {
+// Many lines in one read, quiet, gagged, coloured and triggering ones,
+// reach the display in one call; the store holds what it holds when each
+// line comes in a read of its own.
+TEST(AutomationFilter, ABlockStoresWhatItsLinesStoreOneByOne) {
     const char *lines[] = {
         "quiet line\n",
         "You find gold to the north.\r\n",
@@ -737,6 +653,60 @@ TEST(AutomationFilter, ABlockWithHighlightsStoresWhatItsLinesStoreOneByOne) {
         EXPECT_EQ(d.engine.take_firings().size(), size_t(1));
     }
     EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+// The display asks for a line's highlights when it draws it: every match of
+// each highlight, sorted, the earlier start winning where two overlap (the
+// earlier rule where they start together); gags and triggers play no part.
+TEST(AutomationHighlights, EveryMatchInItsColourTheEarlierWinning) {
+    struct row {
+        const char *line;  // as the display shows it
+        const char *spans; // start-end:colour, joined by ' '
+    };
+    const row rows[] = {
+        {"You find gold.", "9-13:51"},
+        {"GOLD and Gold and gold", "0-4:51 9-13:51 18-22:51"},
+        {"It hits you for 12 hp and takes gold.", "16-21:49 32-36:51"},
+        {"goldsmith's gold", "0-4:51 12-16:51"},
+        {"the red dragon, a dragon", "4-14:54 18-24:50"}, // "red dragon" starts first
+        {"golden dragon", "0-4:51 7-13:50"},
+        {"Bob advertises gold", "15-19:51"},
+        {"Nothing here.", ""},
+        {"", ""},
+    };
+    filter_fixture f;
+    add_line_rules(f.rules);
+    f.rules.add(rule(automation_kind::highlight, "red dragon", "cyan"));
+    f.rules.add(rule(automation_kind::highlight, "dragon", "green"));
+    for (const row &r : rows) {
+        std::vector<highlight_span> spans;
+        f.engine.find(r.line, std::strlen(r.line), spans);
+        std::string got;
+        for (const highlight_span &s : spans)
+            got += (got.empty() ? "" : " ") + std::to_string(s.start) + "-" + std::to_string(s.end) + ":" +
+                   std::to_string(s.colour);
+        EXPECT_EQ(got, r.spans) << r.line;
+    }
+    EXPECT_TRUE(f.sent().empty()) << "looking for highlights fires no trigger";
+    // A highlight added later applies at the next look; one removed, no more.
+    std::vector<highlight_span> spans;
+    f.rules.add(rule(automation_kind::highlight, "here", "red"));
+    f.engine.find("Nothing here.", 13, spans);
+    EXPECT_EQ(spans.size(), size_t(1));
+    f.rules.remove(automation_kind::highlight, 5);
+    f.engine.find("Nothing here.", 13, spans);
+    EXPECT_TRUE(spans.empty());
+}
+
+// Highlights alone give the filter nothing to judge: text goes straight on.
+TEST(AutomationHighlights, HighlightsAloneLeaveTheFilterIdle) {
+    filter_fixture f;
+    f.rules.add(rule(automation_kind::highlight, "gold", "yellow"));
+    f.engine.refresh();
+    EXPECT_FALSE(f.engine.judges_lines());
+    const char text[] = "\x1b[33mgold\x1b[0m\n";
+    f.filter.feed(text, sizeof text - 1, f.out);
+    EXPECT_EQ(f.out.shown, text);
 }
 
 TEST(AutomationTriggers, ALoopingTriggerIsHeldToTheLimits) {

@@ -3,8 +3,9 @@
 # line. An alias typed with real key events reaches the server expanded; a
 # "//trigger" typed in answers a line the server sends; gagged lines (plain
 # and coloured) are missing from the saved scrollback and a highlighted word
-# is coloured in it, in a plain line and in a coloured one; the rules are in
-# the character's file after the client quit.
+# is coloured in it, in a plain line and in a coloured one, and on screen
+# until the highlight is removed; the rules are in the character's file
+# after the client quit.
 #   e2e_automate.sh BUILD_DIR
 set -u
 build=$1
@@ -49,8 +50,27 @@ grep -q "Bob advertises" "$work/automate.html" && fail "the gagged line was show
 grep -q "Eve advertises" "$work/automate.html" && fail "the gagged coloured line was shown"
 grep -q "glints" "$work/automate.html" || fail "the coloured line missing from the log"
 # The plain line's word and the coloured line's word alike.
-[ "$(grep -o 'class="bcyan">coin<' "$work/automate.html" | wc -l)" = 2 ] ||
-    fail "the highlights are not cyan: $(grep -o '<span[^>]*>coin<' "$work/automate.html")"
+grep -q 'shiny </span><span class="bcyan">coin</span>' "$work/automate.html" &&
+    grep -q 'A second </span><span class="bcyan">coin</span><span class="yellow"> glints' "$work/automate.html" ||
+    fail "the highlights are not cyan: $(grep 'coin' "$work/automate.html")"
+
+# On screen: the highlighted word in bright cyan, as the page's style sheet
+# names it; removing the highlight takes the colour off text already shown.
+cyan=$(sed -n 's/^\.bcyan *{color:\([0-9a-f]*\)}$/\1/p' "$work/automate.html")
+[ -n "$cyan" ] || fail "no bright cyan in the page's style sheet"
+shot=$work/screen.png
+cyan_pixels() {
+    import -window root "$shot"
+    convert "$shot" -fuzz 2% -fill black +opaque "#$cyan" -fill white -opaque "#$cyan" \
+        -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+shown=$(cyan_pixels)
+[ "$shown" -gt 20 ] || fail "the highlighted word is not bright cyan on screen ($shown pixels)"
+type_line "//highlight remove 1"
+sleep 0.5
+left=$(cyan_pixels)
+echo "bright cyan pixels: $shown with the highlight, $left after it was removed"
+[ "$left" -lt $((shown / 4)) ] || fail "the removed highlight still colours the screen ($left of $shown pixels)"
 
 type_line "//quit"
 expect_exit
@@ -58,7 +78,7 @@ cfg=$HOME/.config/SableRune/char_configs/Tester.cfg
 [ -s "$cfg" ] || fail "no $cfg: $(find "$HOME" -name '*.cfg')"
 [ "$(xmllint --xpath 'string(/single_config/automation_list/trigger/action)' "$cfg")" = 'greet $1' ] ||
     fail "the trigger is not in the character's file: $(cat "$cfg")"
-[ "$(xmllint --xpath 'count(/single_config/automation_list/*)' "$cfg")" = 4 ] || fail "rules in the file: $(cat "$cfg")"
+[ "$(xmllint --xpath 'count(/single_config/automation_list/*)' "$cfg")" = 3 ] || fail "rules in the file: $(cat "$cfg")"
 cleanup
 rm -rf "$work"
 echo "PASS $mode"

@@ -78,6 +78,7 @@ class recording_ports : public main_display_port,
     void flash() override { calls.push_back("display_flash"); }
     void parse_colorflash(const char *a) override { calls.push_back(std::string("colorflash:") + a); }
     void debug_fill() override { calls.push_back("debug_fill"); }
+    void highlights_changed() override { calls.push_back("highlights_changed"); }
     // command line
     void switch_history(const char *name) override {
         current_history = name;

@@ -2,6 +2,7 @@
 // (checked with xmllint), the one-second writes and a crash between them.
 #include "session/session_log.h"
 #include "session/tagged/login_state.h"
+#include "text/vesk_ansi_interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,37 @@ TEST(session_log_page, RunsOfOneColourArrivingApartMakeOneSpan) {
     ASSERT_TRUE(store.numbered_line(0, line));
     EXPECT_EQ("<span style=\"color:#ff0000\">A red dragon</span><span style=\"color:#00ff00\"> roars.</span>\n",
               session_log_html_line(line));
+}
+
+// The page colours the words a highlighter finds, each as a span of its
+// own in the highlight's colour; the text file is the text alone.
+TEST_F(log_folder, ThePageColoursTheHighlights) {
+    struct gold_highlighter : line_highlighter {
+        void find(const char *text, size_t length, std::vector<highlight_span> &spans) override {
+            spans.clear();
+            const std::string line(text, length);
+            for (size_t at = line.find("gold"); at != std::string::npos; at = line.find("gold", at + 1))
+                spans.push_back(highlight_span{uint32_t(at), uint32_t(at + 4), ansi_m_yellow});
+        }
+    } gold;
+    session_log log;
+    log.set_highlighter(&gold);
+    std::string error;
+    ASSERT_TRUE(log.begin(folder, "Bob", start, 0, error)) << error;
+    put("You find gold and more gold.\n", 0x00ff00);
+    log.lines_finished(store, 0, store.end_line_number() - 1);
+    const std::string html_path = log.html_path(), text_path = log.text_path();
+    log.end();
+    const std::string page = read_file(html_path);
+    char yellow[48];
+    std::snprintf(yellow, sizeof yellow, "<span style=\"color:#%06x\">gold</span>",
+                  unsigned(highlight_rgb(0, ansi_m_yellow)));
+    EXPECT_NE(page.find(std::string("<span style=\"color:#00ff00\">You find </span>") + yellow +
+                        "<span style=\"color:#00ff00\"> and more </span>" + yellow),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(xmllint(html_path, false), 0);
+    EXPECT_EQ(read_file(text_path), "You find gold and more gold.\n");
 }
 
 } // namespace

@@ -41,13 +41,14 @@ int vesk_ansi_display::write_text_log(FILE *out) {
 int vesk_ansi_display::write_html_log(FILE *out) {
     interp.flush_pending();
     std::lock_guard<std::mutex> hold(core.store_mutex());
-    return ::write_html_log(log_source{core.store(), interp.held_text()}, out, std::time(nullptr));
+    return ::write_html_log(log_source{core.store(), interp.held_text(), core.highlights()}, out, std::time(nullptr));
 }
 
 int vesk_ansi_display::save_log(const char *path, log_format format) {
     interp.flush_pending();
     std::lock_guard<std::mutex> hold(core.store_mutex());
-    return save_log_file(log_source{core.store(), interp.held_text()}, path, format, std::time(nullptr));
+    return save_log_file(log_source{core.store(), interp.held_text(), core.highlights()}, path, format,
+                         std::time(nullptr));
 }
 
 void palvent_ansi_window::handle_url_click(const std::string &url) {
