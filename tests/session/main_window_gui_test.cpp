@@ -17,6 +17,8 @@
 #include "session/session_log.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <glib.h>
@@ -620,9 +622,12 @@ class TickPortTest : public ::testing::Test {
         pipe_ends[0] = pipe_ends[1] = -1;
     }
     // Runs the loop without blocking for about `ms`.
+    // On the steady clock: vesk_time_ms() follows the wall clock and may
+    // step a few milliseconds at a call to catch up with it, which would
+    // cut a short wait shorter.
     void run_loop_for(int ms) {
-        const int64_t end = vesk_time_ms() + ms;
-        while (vesk_time_ms() < end) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
             while (g_main_context_iteration(nullptr, FALSE)) {
             }
             usleep(1000);
